@@ -1,0 +1,1 @@
+// Keeps lf_core linkable while it has no other sources.
