@@ -23,6 +23,12 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONGLONG = std::int64_t;
 
+struct HWND__;
+using HWND = HWND__*;
+using HANDLE = void*;
+using HINSTANCE = void*;
+using HMODULE = void*;
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
