@@ -1,1 +1,0 @@
-// Keeps lf_core linkable while it has no other sources.

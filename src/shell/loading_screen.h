@@ -1,0 +1,31 @@
+#pragma once
+// The start-up picture with its four-stage progress bar. Loaders report their progress
+// through the `loadingScreen` singleton (when it exists) with draw(percent); every report
+// redraws and presents the whole screen.
+#include <cstdint>
+
+struct IDirect3DTexture8;
+
+class LoadingScreen {
+public:
+    LoadingScreen();
+    ~LoadingScreen();
+    LoadingScreen(const LoadingScreen&) = delete;
+    LoadingScreen& operator=(const LoadingScreen&) = delete;
+
+    // percent: 0..100 within the current stage.
+    void draw(int percent);
+
+    // Loading stage: 0 archive and render targets, 1 textures, shaders and script layer,
+    // 2 scenes and script, 3 music. Set directly by the start-up sequence.
+    std::int32_t stage = 0;
+    // The bar's filled fraction at the last draw, 0.0 to 1.0.
+    double progress = 0.0;
+
+private:
+    IDirect3DTexture8* picture = nullptr;
+};
+
+// The filled fraction of the bar for a report of `percent` within `stage`: each stage owns
+// a quarter; a stage of 4 or more shows a full bar, a negative one an empty bar.
+double loadingProgress(std::int32_t stage, int percent);

@@ -1,0 +1,34 @@
+#pragma once
+// The process-wide singletons: global owning pointers, null until created. WinMain creates
+// them in this order and destroys them in reverse; each is created only if absent and
+// destroyed only if present.
+#include <cstdint>
+
+struct IDirect3DDevice8;
+class MusicPlayer;
+class DisplayContext;
+class LoadingScreen;
+class DataArchive;
+class RenderTargetLibrary;
+class ShadowTargetPool;
+class TextureLibrary;
+class ShaderLibrary;
+class ScriptLayer;
+class SceneLibrary;
+
+// The pseudo-random state particle systems step; seeded from GetTickCount at start-up.
+extern std::uint32_t* randomSeed;
+extern MusicPlayer* musicPlayer;
+extern DisplayContext* displayContext;
+extern LoadingScreen* loadingScreen;
+extern DataArchive* dataArchive;
+extern RenderTargetLibrary* renderTargetLibrary;
+extern ShadowTargetPool* shadowTargetPool;
+extern TextureLibrary* textureLibrary;
+extern ShaderLibrary* shaderLibrary;
+extern ScriptLayer* scriptLayer;
+extern SceneLibrary* sceneLibrary;
+
+// The device, owned by the DisplayContext: set by device creation, released by its
+// destructor.
+extern IDirect3DDevice8* d3dDevice;
