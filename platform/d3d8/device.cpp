@@ -133,7 +133,9 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glGenBuffers(1, &vertexStream_);
     glGenBuffers(1, &indexStream_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream_);
+    glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     minimizeListener_ = win32::addMinimizeListener([this](HWND w, bool minimized) {
         if (w != window_)
             return;
@@ -240,7 +242,7 @@ HRESULT Device::TestCooperativeLevel()
     // The loss is reported at least once, and for as long as the window stays minimised,
     // before the device says it can be reset.
     if (minimized_ || !lossReported_) {
-        lossReported_ = !minimized_;
+        lossReported_ = true;
         return D3DERR_DEVICELOST;
     }
     return D3DERR_DEVICENOTRESET;

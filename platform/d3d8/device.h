@@ -205,6 +205,8 @@ private:
     std::array<GLuint, kStageCount> samplers_{};
     std::array<TextureKind, kStageCount> boundKinds_{};
 
+    // Streaming buffers for vertices and indices, refilled from the start when full.
+    static constexpr std::size_t kStreamBytes = 4u << 20;
     GLuint vertexArray_ = 0;
     GLuint vertexStream_ = 0;
     GLuint indexStream_ = 0;

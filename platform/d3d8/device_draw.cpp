@@ -10,8 +10,6 @@
 namespace d3d8 {
 namespace {
 
-constexpr std::size_t kStreamBytes = 4u << 20;
-
 GLenum blendFactor(DWORD blend)
 {
     switch (blend) {
@@ -367,7 +365,7 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
         return D3DERR_INVALIDCALL;
 
     std::size_t offset = (vertexStreamOffset_ + stride - 1) / stride * stride;
-    if (offset + vertexBytes > kStreamBytes || vertexStreamOffset_ == 0) {
+    if (offset + vertexBytes > kStreamBytes) {
         glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
         offset = 0;
     }

@@ -13,7 +13,7 @@ FvfLayout fvfLayout(DWORD fvf)
     case D3DFVF_XYZRHW: layout.positionFloats = 4; break;
     case D3DFVF_XYZB1: case D3DFVF_XYZB2: case D3DFVF_XYZB3: case D3DFVF_XYZB4: case D3DFVF_XYZB5:
         layout.positionFloats = 3;
-        layout.blendWeights = ((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZ) / 2;
+        layout.blendWeights = ((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2;
         break;
     default:
         return layout;

@@ -32,10 +32,10 @@ TEST_F(StateBlockTest, ReplaysTheRecordedStatesAndDrawsWithThem)
     drawQuad(0, 0, 64, 64, 0xFF00FF00);
     EXPECT_EQ(pixel(40, 40) & 0xFFFFFF, 0x00FF00u);
 
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     ASSERT_EQ(device->ApplyStateBlock(token), D3D_OK);
     device->GetRenderState(D3DRS_TEXTUREFACTOR, &value);
     EXPECT_EQ(value, 0x22222222u);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     drawQuad(0, 0, 64, 64, 0xFF00FF00);
     EXPECT_EQ(pixel(10, 10) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixel(40, 40) & 0xFFFFFF, 0u);  // outside the recorded viewport
