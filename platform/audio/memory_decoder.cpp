@@ -65,7 +65,8 @@ struct SndfileCloser {
 
 std::int16_t toSample(float value)
 {
-    const float scaled = std::round(value * 32767.0f);
+    // libsndfile reads 16-bit PCM as sample / 32768, so this scale gives it back exactly.
+    const float scaled = std::round(value * 32768.0f);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 

@@ -138,7 +138,16 @@ bool ClockOutput::running() const
 
 void ClockOutput::settle()
 {
+    // A sync handler runs inside settle: what it asks of the engine sees the position the
+    // mix has reached (the sync's block), as on a real mixing thread, not the clock's now.
+    thread_local bool settling = false;
+    if (settling)
+        return;
     std::lock_guard guard(renderLock_);
+    settling = true;
+    struct Done {
+        ~Done() { settling = false; }
+    } done;
     std::array<std::int16_t, kBlockFrames * kChannels> block{};
     FiredSyncs fired;
     for (;;) {
@@ -153,7 +162,6 @@ void ClockOutput::settle()
             std::fill(block.begin(), block.end(), std::int16_t{0});
         if (capture_)
             capture_->write(block.data(), frames);
-        // Counted before the handlers run: a handler that settles again continues from here.
         renderedFrames_ += frames;
         Engine::fire(fired);
     }

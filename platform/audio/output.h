@@ -67,7 +67,7 @@ private:
     Engine& engine_;
     std::int64_t (*clock_)();
     std::int64_t realStart_ = 0;
-    std::recursive_mutex renderLock_;  // a sync handler may settle again from inside settle
+    std::recursive_mutex renderLock_;  // a sync handler may pause the output from inside settle
     std::int64_t renderedFrames_ = 0;
     std::atomic<bool> running_ = true;
     struct CaptureFile;
