@@ -74,9 +74,10 @@ signed char fail(int code)
     return 0;
 }
 
+// Rounded up, so that the time read back is the time set.
 std::int64_t frameFromMs(std::int64_t ms)
 {
-    return ms * audio::kSampleRate / 1000;
+    return (ms * audio::kSampleRate + 999) / 1000;
 }
 
 int msFromFrame(std::int64_t frame)
