@@ -3,3 +3,4 @@
 #include "platform/d3dx8/error_string.h"
 #include "platform/d3dx8/math.h"
 #include "platform/d3dx8/matrix_stack.h"
+#include "platform/d3dx8/texture.h"
