@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace audio {
@@ -114,6 +116,17 @@ std::optional<PcmSamples> decodeFromMemory(std::span<const std::byte> bytes)
     if (info.samplerate != kSampleRate)
         samples = resampleStereo(samples, info.samplerate);
     return samples;
+}
+
+std::optional<std::vector<std::byte>> readWholeFile(const char* name)
+{
+    std::ifstream file(name, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<std::byte> result(bytes.size());
+    std::memcpy(result.data(), bytes.data(), bytes.size());
+    return result;
 }
 
 PcmSamples resampleStereo(const PcmSamples& input, int rate)

@@ -7,11 +7,15 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace audio {
 
 // Empty when the bytes are not a sound file libsndfile can read, or hold no frames.
 std::optional<PcmSamples> decodeFromMemory(std::span<const std::byte> file);
+
+// The whole content of a file; empty when it cannot be opened.
+std::optional<std::vector<std::byte>> readWholeFile(const char* name);
 
 // Linear resampling of interleaved stereo from `rate` Hz to 44 100 Hz.
 PcmSamples resampleStereo(const PcmSamples& input, int rate);

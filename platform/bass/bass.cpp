@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -57,17 +55,6 @@ std::int64_t frameFromBytes(QWORD bytes)
 QWORD bytesFromFrame(std::int64_t frame)
 {
     return static_cast<QWORD>(frame) * audio::kBytesPerFrame;
-}
-
-std::optional<std::vector<std::byte>> readWholeFile(const char* name)
-{
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::byte> result(bytes.size());
-    std::memcpy(result.data(), bytes.data(), bytes.size());
-    return result;
 }
 
 }  // namespace
@@ -163,7 +150,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD le
         const auto* bytes = static_cast<const std::byte*>(file);
         samples = audio::decodeFromMemory(std::span(bytes + offset, length));
     } else {
-        const auto bytes = readWholeFile(static_cast<const char*>(file));
+        const auto bytes = audio::readWholeFile(static_cast<const char*>(file));
         if (!bytes)
             return fail(BASS_ERROR_FILEOPEN);
         const std::size_t start = std::min<std::size_t>(offset, bytes->size());

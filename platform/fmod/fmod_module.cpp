@@ -16,8 +16,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,17 +96,6 @@ std::shared_ptr<FSOUND_STREAM> findStream(FSOUND_STREAM* stream)
     std::lock_guard guard(module().lock);
     const auto it = module().streams.find(stream);
     return it == module().streams.end() ? nullptr : it->second;
-}
-
-std::optional<std::vector<std::byte>> readWholeFile(const char* name)
-{
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<std::byte> result(bytes.size());
-    std::memcpy(result.data(), bytes.data(), bytes.size());
-    return result;
 }
 
 void closeStream(audio::Engine& engine, FSOUND_STREAM& stream)
@@ -254,7 +241,7 @@ FSOUND_STREAM* fsoundStreamOpenFile(const char* name, unsigned int mode, int len
         }
         samples = audio::decodeFromMemory(std::span(reinterpret_cast<const std::byte*>(name), static_cast<std::size_t>(length)));
     } else {
-        const auto bytes = readWholeFile(name);
+        const auto bytes = audio::readWholeFile(name);
         if (!bytes) {
             fail(FMOD_ERR_FILE_NOTFOUND);
             return nullptr;
