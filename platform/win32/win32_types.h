@@ -56,6 +56,16 @@ using PHKEY = HKEY*;
 #define WINAPI
 #define CALLBACK
 
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+
+// Region data is only ever passed as a null pointer by the system.
+struct RGNDATA;
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
