@@ -5,6 +5,8 @@
 #include "platform/win32/debug_output.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/entry.h"
+#include "platform/win32/files.h"
+#include "platform/win32/last_error.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message.h"
 #include "platform/win32/message_box.h"
