@@ -10,6 +10,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/message.h"
 #include "platform/win32/message_box.h"
+#include "platform/win32/modules.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/system_info.h"
