@@ -89,7 +89,8 @@ private:
 
 std::u32string Font::decode(LPCSTR text, INT count) const
 {
-    const std::size_t length = count < 0 ? std::strlen(text) : std::size_t(count);
+    // A count longer than the text stops at its terminating zero rather than read past it.
+    const std::size_t length = count < 0 ? std::strlen(text) : strnlen(text, std::size_t(count));
     std::u32string decoded;
     decoded.reserve(length);
     for (std::size_t i = 0; i < length; ++i)

@@ -45,7 +45,8 @@ struct ID3DXFont : IUnknown {
     virtual HRESULT GetLogFont(LOGFONT* logFont) = 0;
     // Begin and End may bracket several DrawTextA calls; each call also works on its own.
     virtual HRESULT Begin() = 0;
-    // Text of `count` bytes (-1: up to the terminating zero) in the LOGFONT's character set.
+    // Text of `count` bytes (-1, or fewer before a zero byte: up to the terminating zero) in the
+    // LOGFONT's character set.
     // DT_CALCRECT only measures: the rectangle keeps its left and top and gets the text's
     // width and height. Otherwise the text is drawn in `color` into the rectangle (clipped to
     // it unless DT_NOCLIP), the device states it touches are put back afterwards, and the result

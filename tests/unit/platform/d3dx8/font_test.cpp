@@ -87,6 +87,9 @@ TEST(Font, CalcRectMeasuresWithoutDrawing)
     RECT partial{0, 0, 0, 0};
     font->DrawTextA("XXXX", 2, &partial, DT_CALCRECT | DT_SINGLELINE, 0xFFFFFFFF);
     EXPECT_EQ(partial.right, 2 * advanceOf("X")) << "count limits the bytes read";
+    RECT beyond{0, 0, 0, 0};
+    font->DrawTextA("XX", 1000, &beyond, DT_CALCRECT | DT_SINGLELINE, 0xFFFFFFFF);
+    EXPECT_EQ(beyond.right, 2 * advanceOf("X")) << "a count past the end stops at the terminator";
 
     RECT lines{0, 0, 0, 0};
     EXPECT_EQ(font->DrawTextA("X\nXX", -1, &lines, DT_CALCRECT, 0xFFFFFFFF), 80);
