@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,12 +64,19 @@ int main(int argc, char** argv)
     double quality = 0.5;
     sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
     const synth::StereoBuffer song = synth::renderSong(loops, [](int bar, int bars) {
-        std::fprintf(stderr, "\rlf-music-synth: rendering bar %d of %d", bar, bars);
+        if (bar % 16 == 0)
+            std::fprintf(stderr, "lf-music-synth: rendered bar %d of %d\n", bar, bars);
     });
-    std::fprintf(stderr, "\n");
 
     std::fprintf(stderr, "lf-music-synth: encoding %s\n", output);
-    const sf_count_t written = sf_writef_float(file, song.samples.data(), song.frames());
+    // In blocks: the Vorbis encoder does not take a whole piece in one call.
+    sf_count_t written = 0;
+    while (written < song.frames()) {
+        const sf_count_t count = std::min<sf_count_t>(4096, song.frames() - written);
+        if (sf_writef_float(file, song.samples.data() + written * 2, count) != count)
+            break;
+        written += count;
+    }
     const int closed = sf_close(file);
     if (written != song.frames() || closed != 0) {
         std::fprintf(stderr, "lf-music-synth: %s: writing failed\n", output);
