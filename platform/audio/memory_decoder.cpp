@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 namespace audio {
 namespace {
@@ -67,30 +69,61 @@ struct SndfileCloser {
 
 std::int16_t toSample(float value)
 {
-    // libsndfile reads 16-bit PCM as sample / 32768, so this scale gives it back exactly.
-    const float scaled = std::round(value * 32768.0f);
-    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+    // libsndfile reads 16-bit PCM as sample / 32768, so this scale gives it back exactly;
+    // lrintf rounds to nearest in one instruction. Lossy decoders can overshoot: clipped.
+    const long scaled = std::lrintf(value * 32768.0f);
+    return static_cast<std::int16_t>(std::clamp(scaled, -32768L, 32767L));
 }
 
-// Reads every frame as stereo float: mono is doubled, extra channels are dropped.
-std::vector<float> readStereoFloat(SNDFILE* file, int channels)
+// Reads up to `limit` frames (all when negative) as 16-bit stereo, appending to `stereo`:
+// mono is doubled, extra channels are dropped.
+void readStereo(SNDFILE* file, int channels, sf_count_t limit, PcmSamples& stereo)
 {
     constexpr sf_count_t kBlockFrames = 8192;
     std::vector<float> block(static_cast<std::size_t>(kBlockFrames * channels));
-    std::vector<float> stereo;
-    for (;;) {
-        const sf_count_t frames = sf_readf_float(file, block.data(), kBlockFrames);
+    const int right = channels > 1 ? 1 : 0;
+    for (sf_count_t done = 0; limit < 0 || done < limit;) {
+        const sf_count_t wanted = limit < 0 ? kBlockFrames : std::min(kBlockFrames, limit - done);
+        const sf_count_t frames = sf_readf_float(file, block.data(), wanted);
         if (frames <= 0)
             break;
+        done += frames;
         const std::size_t start = stereo.size();
         stereo.resize(start + static_cast<std::size_t>(frames) * 2);
+        std::int16_t* out = stereo.data() + start;
         for (sf_count_t i = 0; i < frames; ++i) {
-            const float* in = &block[static_cast<std::size_t>(i * channels)];
-            stereo[start + static_cast<std::size_t>(i) * 2] = in[0];
-            stereo[start + static_cast<std::size_t>(i) * 2 + 1] = channels > 1 ? in[1] : in[0];
+            const float* in = block.data() + i * channels;
+            out[i * 2] = toSample(in[0]);
+            out[i * 2 + 1] = toSample(in[right]);
         }
     }
-    return stereo;
+}
+
+struct OpenFile {
+    MemoryFile memory;
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> file;
+
+    explicit OpenFile(std::span<const std::byte> bytes) : memory{bytes}
+    {
+        SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
+        file.reset(sf_open_virtual(&io, SFM_READ, &info, &memory));
+        if (file && (info.channels < 1 || info.samplerate < 1))
+            file.reset();
+    }
+};
+
+// The second half of a long file, decoded from a seek on a handle of its own; empty when
+// the format cannot seek there exactly.
+std::optional<PcmSamples> decodeFrom(std::span<const std::byte> bytes, sf_count_t first)
+{
+    OpenFile second(bytes);
+    if (!second.file || sf_seek(second.file.get(), first, SEEK_SET) != first)
+        return std::nullopt;
+    PcmSamples samples;
+    samples.reserve(static_cast<std::size_t>(second.info.frames - first) * 2);
+    readStereo(second.file.get(), second.info.channels, -1, samples);
+    return samples;
 }
 
 }  // namespace
@@ -99,20 +132,34 @@ std::optional<PcmSamples> decodeFromMemory(std::span<const std::byte> bytes)
 {
     if (bytes.empty())
         return std::nullopt;
-    MemoryFile memory{bytes};
-    SF_VIRTUAL_IO io{memoryLength, memorySeek, memoryRead, memoryWrite, memoryTell};
-    SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &memory));
-    if (!file || info.channels < 1 || info.samplerate < 1)
+    // Both are kept here: the memory file must outlive the handle reading it.
+    auto first = std::make_unique<OpenFile>(bytes);
+    if (!first->file)
         return std::nullopt;
-    // Out-of-range values from lossy decoders are clipped here, not wrapped.
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const SF_INFO& info = first->info;
 
-    const std::vector<float> stereo = readStereoFloat(file.get(), info.channels);
-    if (stereo.empty())
+    // Long seekable files decode in two halves at once, on two cores.
+    constexpr sf_count_t kSplitFrom = sf_count_t{60} * 44100;
+    const bool split = info.seekable && info.frames >= kSplitFrom && info.frames < (sf_count_t{1} << 40) &&
+                       std::thread::hardware_concurrency() > 1;
+    const sf_count_t half = split ? info.frames / 2 : -1;
+    std::future<std::optional<PcmSamples>> secondHalf;
+    if (split)
+        secondHalf = std::async(std::launch::async, decodeFrom, bytes, half);
+
+    PcmSamples samples;
+    if (split)
+        samples.reserve(static_cast<std::size_t>(info.frames) * 2);
+    readStereo(first->file.get(), info.channels, half, samples);
+    if (split) {
+        const std::optional<PcmSamples> rest = secondHalf.get();
+        if (rest && static_cast<sf_count_t>(samples.size() / 2) == half)
+            samples.insert(samples.end(), rest->begin(), rest->end());
+        else
+            readStereo(first->file.get(), info.channels, -1, samples);
+    }
+    if (samples.empty())
         return std::nullopt;
-    PcmSamples samples(stereo.size());
-    std::transform(stereo.begin(), stereo.end(), samples.begin(), toSample);
     if (info.samplerate != kSampleRate)
         samples = resampleStereo(samples, info.samplerate);
     return samples;

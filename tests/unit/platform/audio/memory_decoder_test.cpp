@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -72,6 +73,38 @@ TEST(MemoryDecoder, EveryFormatBecomesOneSecondOfStereoAtTheEngineRate)
         EXPECT_LE(sideDifference, c.lossy ? 64 : 0);
         EXPECT_NEAR(std::sqrt(power / 4410), 8485, c.lossy ? 2000 : 300);
     }
+}
+
+// Files of a minute or more decode in two halves at once; the seam must not show.
+TEST(MemoryDecoder, LongFilesDecodeExactlyAsOneSequentialRead)
+{
+    const std::int64_t frames = 61 * 44100 + 17;
+    const auto wav = fixtures::makeRampWav(frames);
+    const auto ramp = audio::decodeFromMemory(bytesOf(wav));
+    ASSERT_TRUE(ramp);
+    ASSERT_EQ(ramp->size(), static_cast<std::size_t>(frames) * 2);
+    for (std::int64_t frame = 0; frame < frames; frame += 997)
+        ASSERT_EQ((*ramp)[frame * 2], fixtures::rampLeft(frame)) << frame;
+    EXPECT_EQ((*ramp)[(frames - 1) * 2], fixtures::rampLeft(frames - 1));
+
+    const auto ogg = fixtures::makeSoundFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, frames, [](std::int64_t frame, int channel) {
+        return static_cast<std::int16_t>(9000 * std::sin(frame * (channel ? 0.031 : 0.017)));
+    });
+    const auto decoded = audio::decodeFromMemory(bytesOf(ogg));
+    ASSERT_TRUE(decoded);
+    fixtures::TempDir folder;
+    fixtures::writeFile(folder.path() / "long.ogg", ogg);
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder.path() / "long.ogg").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    std::vector<float> floats(static_cast<std::size_t>(info.frames) * 2);
+    sf_readf_float(file, floats.data(), info.frames);
+    sf_close(file);
+    ASSERT_EQ(decoded->size(), floats.size());
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        mismatches += (*decoded)[i] != std::clamp(std::lrintf(floats[i] * 32768.0f), -32768L, 32767L);
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(MemoryDecoder, BytesThatAreNoSoundFileGiveNothing)
