@@ -23,25 +23,25 @@ std::optional<RecordHeader> readRecordHeader(const std::uint8_t* record, std::si
     return RecordHeader{static_cast<std::int8_t>(record[0]), static_cast<std::int32_t>(readWord(record + 1))};
 }
 
-CommandArguments decodeArguments(const std::uint8_t* bytes, std::size_t size)
+std::vector<StoredArgument> decodeStoredArguments(const std::uint8_t* bytes, std::size_t size)
 {
-    CommandArguments arguments;
+    std::vector<StoredArgument> arguments;
     std::size_t pos = 0;
     while (pos < size) {
         const std::uint8_t tag = bytes[pos++];
         const std::size_t remaining = size - pos;
-        CommandArgument argument;
+        StoredArgument argument;
         if (tag == floatArgumentTag || tag == intArgumentTag) {
             // A numeric payload cut off by the record's end leaves the argument empty.
             if (remaining >= 4) {
                 const std::uint32_t word = readWord(bytes + pos);
                 pos += 4;
                 if (tag == intArgumentTag) {
-                    argument = intArgument(static_cast<std::int32_t>(word));
+                    argument = {ArgumentStorage::integer, intArgument(static_cast<std::int32_t>(word))};
                 } else {
                     float value = 0.0f;
                     std::memcpy(&value, &word, sizeof value);
-                    argument = floatArgument(value);
+                    argument = {ArgumentStorage::floatingPoint, floatArgument(value)};
                 }
             }
         } else if (remaining > 0) {
@@ -49,11 +49,21 @@ CommandArguments decodeArguments(const std::uint8_t* bytes, std::size_t size)
             // Text that would run past the record stays unread: the argument is empty and its
             // bytes are decoded as the arguments that follow.
             if (size - pos >= length) {
-                argument = textArgument(std::string_view(reinterpret_cast<const char*>(bytes + pos), length));
+                const std::string_view text(reinterpret_cast<const char*>(bytes + pos), length);
+                argument = {ArgumentStorage::text, textArgument(text)};
                 pos += length;
             }
         }
         arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+CommandArguments decodeArguments(const std::uint8_t* bytes, std::size_t size)
+{
+    CommandArguments arguments;
+    for (StoredArgument& stored : decodeStoredArguments(bytes, size)) {
+        arguments.push_back(std::move(stored.value));
     }
     return arguments;
 }

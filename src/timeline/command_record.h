@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Command;
 class CommandTypeTable;
@@ -30,7 +31,18 @@ struct RecordHeader {
 // The type code and time of a record, or none when the record is shorter than its header.
 std::optional<RecordHeader> readRecordHeader(const std::uint8_t* record, std::size_t length);
 
-// The arguments of a record's argument area (the bytes after the header).
+// How an argument was stored; a truncated one decodes as an empty argument.
+enum class ArgumentStorage { text, integer, floatingPoint, truncated };
+
+struct StoredArgument {
+    ArgumentStorage storage = ArgumentStorage::truncated;
+    CommandArgument value;
+};
+
+// The arguments of a record's argument area (the bytes after the header), with how each was
+// stored (the authoring tools show it).
+std::vector<StoredArgument> decodeStoredArguments(const std::uint8_t* bytes, std::size_t size);
+// The same arguments as the command kinds read them.
 CommandArguments decodeArguments(const std::uint8_t* bytes, std::size_t size);
 
 // The command a record describes, or none when the record is too short, carries a code

@@ -23,6 +23,10 @@ using namespace record_bytes;
 // What the probe effects and the debug output saw, in order.
 std::vector<std::string> events;
 
+class ProbeEffect;
+// Every probe effect built so far, to look at fields no call reports.
+std::vector<const ProbeEffect*> probes;
+
 void writeLine(const char* line)
 {
     events.push_back(std::string("log ") + line);
@@ -33,6 +37,7 @@ public:
     explicit ProbeEffect(std::string name)
         : name_(std::move(name))
     {
+        probes.push_back(this);
     }
     void render(std::int32_t elapsed) override
     {
@@ -283,15 +288,18 @@ TEST_F(CommandFiring, EnabledFlagSurvivesANewAnimate)
 TEST_F(CommandFiring, SetTargetMovesOnlyARunningEffect)
 {
     load({animate(0, "Probe", 0, 100, 1, 2, "p"), setTarget(10, 2, 3), setTarget(10, 8, 0), setTarget(200, 2, 4)});
+    const ProbeEffect* probe = probes.back();
     pass(0);
     pass(10);
+    pass(150);
     pass(200);
-    pass(210);
     EXPECT_EQ(events, (std::vector<std::string>{
                           "log    Command: @0:00:000 Animate( Probe ) on chn 2\r\n", "p render 0 on 1",
                           "log    Command: @0:00:010 SetTarget( 3 ) on chn 2\r\n",
                           "log    Command: @0:00:010 SetTarget( 0 ) on chn 8\r\n", "p render 10 on 3", "p release",
                           "log    Command: @0:00:200 SetTarget( 4 ) on chn 2\r\n"}));
+    // The channel no longer holds the expired effect, so the last SetTarget reached nothing.
+    EXPECT_EQ(probe->target, 3);
 }
 
 TEST_F(CommandFiring, EffectEventReachesTheChannelsEffect)
