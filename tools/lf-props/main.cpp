@@ -1,5 +1,6 @@
 // lf-props: readable JSON descriptions to PropertySet description files and back.
 #include "props_json.h"
+#include "tool_command_line.h"
 #include "tool_files.h"
 
 #include <cstdio>
@@ -89,40 +90,13 @@ int dump(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
-    std::string command;
-    std::string input;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return 0;
-        }
-        if (argument == "-o") {
-            if (i + 1 == argc) {
-                std::cerr << "lf-props: -o needs a file name\n";
-                return 2;
-            }
-            output = argv[++i];
-        } else if (command.empty()) {
-            command = argument;
-        } else if (input.empty()) {
-            input = argument;
-        } else {
-            std::cerr << "lf-props: unexpected argument \"" << argument << "\" (see lf-props --help)\n";
-            return 2;
-        }
-    }
-    if ((command != "build" && command != "dump") || input.empty()) {
-        std::cerr << (command.empty() || command == "build" || command == "dump"
-                          ? std::string("lf-props: missing input file")
-                          : "lf-props: unknown command \"" + command + "\"")
-                  << " (see lf-props --help)\n";
-        return 2;
+    ToolCommandLine line;
+    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-props", {"build", "dump"}, usage, line)) {
+        return *status;
     }
     try {
-        return command == "build" ? build(input, output.empty() ? defaultOutput(input) : output)
-                                  : dump(input, output);
+        return line.command == "build" ? build(line.input, line.output.empty() ? defaultOutput(line.input) : line.output)
+                                     : dump(line.input, line.output);
     } catch (const ToolError& error) {
         std::cerr << "lf-props: " << error.what() << "\n";
         return 1;

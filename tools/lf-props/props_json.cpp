@@ -3,6 +3,7 @@
 #include "data/property_set.h"
 #include "demo_time_text.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,16 +21,12 @@ namespace {
     throw JsonPathError(path, message);
 }
 
+// Byte values in the PropertySet writer's own hexadecimal form.
 std::string hexOf(const void* data, std::size_t n)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::string text;
-    for (std::size_t i = 0; i < n; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
+    PropertySet set;
+    set.setBytes("bytes", data, n);
+    return set.get("bytes");
 }
 
 // Byte values as the writer emits them: upper-case hexadecimal digits, two per byte.
@@ -44,20 +41,6 @@ bool isHexBytes(std::string_view text)
         }
     }
     return true;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 bool isSpace(char c)
@@ -210,15 +193,16 @@ std::string bytesFromHex(const json& value, const std::string& path)
     if (!value.is_string() || text.size() % 2 != 0) {
         fail(path, "expected an even number of hexadecimal digits");
     }
-    std::string bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
             fail(path, "\"" + text.substr(i, 2) + "\" is not a hexadecimal byte");
         }
-        bytes += static_cast<char>(high << 4 | low);
     }
+    // Decoded by the same reader the player's loaders use.
+    PropertySet set;
+    set.set("bytes", text);
+    std::string bytes(text.size() / 2, '\0');
+    set.getBytes("bytes", bytes.data(), bytes.size());
     return bytes;
 }
 

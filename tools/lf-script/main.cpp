@@ -1,6 +1,7 @@
 // lf-script: readable timeline text to "demo_script.bin", and any "demo_script.bin" back to
 // text.
 #include "script_source.h"
+#include "tool_command_line.h"
 #include "tool_files.h"
 
 #include <iostream>
@@ -72,40 +73,13 @@ int dump(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
-    std::string command;
-    std::string input;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::cout << usage;
-            return 0;
-        }
-        if (argument == "-o") {
-            if (i + 1 == argc) {
-                std::cerr << "lf-script: -o needs a file name\n";
-                return 2;
-            }
-            output = argv[++i];
-        } else if (command.empty()) {
-            command = argument;
-        } else if (input.empty()) {
-            input = argument;
-        } else {
-            std::cerr << "lf-script: unexpected argument \"" << argument << "\" (see lf-script --help)\n";
-            return 2;
-        }
-    }
-    if ((command != "compile" && command != "dump") || input.empty()) {
-        std::cerr << (command.empty() || command == "compile" || command == "dump"
-                          ? std::string("lf-script: missing input file")
-                          : "lf-script: unknown command \"" + command + "\"")
-                  << " (see lf-script --help)\n";
-        return 2;
+    ToolCommandLine line;
+    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-script", {"compile", "dump"}, usage, line)) {
+        return *status;
     }
     try {
-        return command == "compile" ? compile(input, output.empty() ? "demo_script.bin" : output)
-                                    : dump(input, output);
+        return line.command == "compile" ? compile(line.input, line.output.empty() ? "demo_script.bin" : line.output)
+                                     : dump(line.input, line.output);
     } catch (const ToolError& error) {
         std::cerr << "lf-script: " << error.what() << "\n";
         return 1;
