@@ -104,6 +104,8 @@ RenderTargetLibrary::RenderTargetLibrary()
     selectTarget(0, 0, false, false);
 }
 
+RenderTargetLibrary::RenderTargetLibrary(Detached, std::size_t slots) : entries(slots) {}
+
 RenderTargetLibrary::~RenderTargetLibrary()
 {
     for (TargetEntry& target : entries)

@@ -41,6 +41,10 @@ public:
     // Reads "targets.bin" from the data archive and creates every slot and the cube map, then
     // selects the back buffer.
     RenderTargetLibrary();
+    // A library of `slots` empty entries that reads nothing and owns no device objects, for
+    // code that only needs the slot flags (the timeline's tests).
+    struct Detached {};
+    RenderTargetLibrary(Detached, std::size_t slots);
     ~RenderTargetLibrary();
     RenderTargetLibrary(const RenderTargetLibrary&) = delete;
     RenderTargetLibrary& operator=(const RenderTargetLibrary&) = delete;
