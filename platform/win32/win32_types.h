@@ -29,6 +29,24 @@ using HANDLE = void*;
 using HINSTANCE = void*;
 using HMODULE = void*;
 
+struct RECT {
+    LONG left, top, right, bottom;
+};
+
+struct POINT {
+    LONG x, y;
+};
+
+struct GUID {
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};
+
+// Region data is only ever passed as a null pointer by the system.
+struct RGNDATA;
+
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
