@@ -5,6 +5,7 @@
 #include "shell/singletons.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {

@@ -37,7 +37,7 @@ std::string field(const char* text, std::size_t size)
     return std::string(text, strnlen(text, size));
 }
 
-std::string bassLines(DWORD device)
+std::string bassLines(int device)
 {
     const DWORD version = BASS_GetVersion();
     const char* name = BASS_GetDeviceDescription(device);

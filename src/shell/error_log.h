@@ -15,7 +15,7 @@ public:
     // machine description; FMOD's error function is looked up in its loaded library.
     struct SoundBackEnd {
         bool bass = false;
-        DWORD bassDevice = 0;
+        int bassDevice = -1;
         HMODULE fmodLibrary = nullptr;
     };
     static void setSoundBackEnd(const SoundBackEnd& backEnd);

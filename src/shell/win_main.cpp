@@ -22,9 +22,9 @@ void fail(const char* text)
 int WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     try {
-        if (!startUp(commandList, demoClock))
+        if (!startUp(commandList, demoClock()))
             return 0;
-        MainLoop loop(commandList, demoClock);
+        MainLoop loop(commandList, demoClock());
         loop.run();
         shutDown(commandList, loop.lastFrameTime);
     } catch (const char* text) {
