@@ -129,12 +129,13 @@ std::string deviceSettingsLine(const D3DPRESENT_PARAMETERS& params, const D3DCAP
     return line + "\r\n";
 }
 
-DisplayContext::DisplayContext()
+DisplayContext::DisplayContext() : DisplayContext(Direct3DCreate8(220))
 {
-    d3d = Direct3DCreate8(220);
     if (!d3d)
         MessageBoxA(nullptr, "DirectX 8 not available!", "Error", MB_SYSTEMMODAL | MB_ICONERROR);
 }
+
+DisplayContext::DisplayContext(IDirect3D8* direct3d) : d3d(direct3d) {}
 
 DisplayContext::~DisplayContext()
 {
@@ -194,7 +195,12 @@ bool DisplayContext::initialise()
         return false;
     }
 
-    const DWORD behaviour = chooseVertexProcessing();
+    const VertexProcessing processing = chooseVertexProcessing(caps);
+    const DWORD behaviour = processing.behaviour;
+    usageVP = processing.usageVP;
+    usageVP2 = processing.usageVP2;
+    usageVP4 = processing.usageVP4;
+    usageShaderVP = processing.usageShaderVP;
     const HRESULT created =
         d3d->CreateDevice(adapter, deviceType, window, behaviour, &presentParams, &d3dDevice);
     if (failedResult(created, "CreateDevice")) {
@@ -262,29 +268,27 @@ bool DisplayContext::choosePresentParams(const D3DDISPLAYMODE& mode, D3DMULTISAM
     return true;
 }
 
-DWORD DisplayContext::chooseVertexProcessing()
+VertexProcessing chooseVertexProcessing(const D3DCAPS8& caps)
 {
-    if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) {
-        usageVP = usageVP2 = usageVP4 = usageShaderVP = D3DUSAGE_SOFTWAREPROCESSING;
-        return D3DCREATE_SOFTWARE_VERTEXPROCESSING;
-    }
-    usageVP = usageVP2 = usageVP4 = usageShaderVP = 0;
-    DWORD behaviour = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    constexpr DWORD software = D3DUSAGE_SOFTWAREPROCESSING;
+    if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
+        return {D3DCREATE_SOFTWARE_VERTEXPROCESSING, software, software, software, software};
+    VertexProcessing chosen{D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0, 0, 0};
     if (caps.DevCaps & D3DDEVCAPS_PUREDEVICE)
-        behaviour |= D3DCREATE_PUREDEVICE;
+        chosen.behaviour |= D3DCREATE_PUREDEVICE;
     // Geometry the hardware cannot process goes through software vertex processing, which
     // needs a mixed (and never pure) device.
     if (caps.MaxVertexBlendMatrices < 4) {
-        behaviour = D3DCREATE_MIXED_VERTEXPROCESSING;
-        usageVP4 = D3DUSAGE_SOFTWAREPROCESSING;
+        chosen.behaviour = D3DCREATE_MIXED_VERTEXPROCESSING;
+        chosen.usageVP4 = software;
         if (caps.MaxVertexBlendMatrices < 2)
-            usageVP2 = D3DUSAGE_SOFTWAREPROCESSING;
+            chosen.usageVP2 = software;
     }
     if (((caps.VertexShaderVersion >> 8) & 0xFF) == 0) {
-        behaviour = D3DCREATE_MIXED_VERTEXPROCESSING;
-        usageShaderVP = D3DUSAGE_SOFTWAREPROCESSING;
+        chosen.behaviour = D3DCREATE_MIXED_VERTEXPROCESSING;
+        chosen.usageShaderVP = software;
     }
-    return behaviour;
+    return chosen;
 }
 
 void DisplayContext::probeFormats()

@@ -13,6 +13,9 @@ public:
     // Creates the IDirect3D8 object; without Direct3D 8 it says so in a message box and keeps
     // a null object (initialise then ends the program quietly).
     DisplayContext();
+    // Takes over a Direct3D object that was made elsewhere (null allowed); tests hand in their
+    // own adapters this way.
+    explicit DisplayContext(IDirect3D8* direct3d);
     // Releases the device (and nulls its global), destroys the window, releases d3d.
     ~DisplayContext();
     DisplayContext(const DisplayContext&) = delete;
@@ -51,9 +54,16 @@ public:
 private:
     bool createWindow(HINSTANCE instance);
     bool choosePresentParams(const D3DDISPLAYMODE& mode, D3DMULTISAMPLE_TYPE samples);
-    DWORD chooseVertexProcessing();
     void probeFormats();
 };
+
+// The device's vertex processing and the buffer usage that goes with it for each kind of
+// geometry: software processing where the hardware cannot transform it.
+struct VertexProcessing {
+    DWORD behaviour;
+    DWORD usageVP, usageVP2, usageVP4, usageShaderVP;
+};
+VertexProcessing chooseVertexProcessing(const D3DCAPS8& caps);
 
 // The show window's procedure: paint requests, quitting by Esc, left click or close, and no
 // cursor over the window.

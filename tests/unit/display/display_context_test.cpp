@@ -153,6 +153,44 @@ TEST(OperatingSystemLine, NamesTheWindowsFamilyAndRelease)
     }
 }
 
+TEST(ChooseVertexProcessing, FallsBackToSoftwareForWhatTheHardwareCannotTransform)
+{
+    constexpr DWORD sw = D3DUSAGE_SOFTWAREPROCESSING;
+    constexpr DWORD tnl = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    constexpr DWORD vs11 = 0xFFFE0101;
+    struct Case {
+        const char* what;
+        DWORD devCaps, blendMatrices, vertexShaderVersion;
+        VertexProcessing expected;
+    };
+    const Case cases[] = {
+        {"no hardware T&L", D3DDEVCAPS_PUREDEVICE, 4, vs11,
+         {D3DCREATE_SOFTWARE_VERTEXPROCESSING, sw, sw, sw, sw}},
+        {"pure hardware", tnl | D3DDEVCAPS_PUREDEVICE, 4, vs11,
+         {D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, 0, 0, 0, 0}},
+        {"hardware, not pure", tnl, 4, vs11, {D3DCREATE_HARDWARE_VERTEXPROCESSING, 0, 0, 0, 0}},
+        {"two blend matrices", tnl | D3DDEVCAPS_PUREDEVICE, 2, vs11,
+         {D3DCREATE_MIXED_VERTEXPROCESSING, 0, 0, sw, 0}},
+        {"one blend matrix", tnl | D3DDEVCAPS_PUREDEVICE, 1, vs11,
+         {D3DCREATE_MIXED_VERTEXPROCESSING, 0, sw, sw, 0}},
+        {"no vertex shaders", tnl, 4, 0xFFFE0000,
+         {D3DCREATE_MIXED_VERTEXPROCESSING, 0, 0, 0, sw}},
+    };
+    for (const Case& c : cases) {
+        D3DCAPS8 caps{};
+        caps.DevCaps = c.devCaps;
+        caps.MaxVertexBlendMatrices = c.blendMatrices;
+        caps.VertexShaderVersion = c.vertexShaderVersion;
+        const VertexProcessing chosen = chooseVertexProcessing(caps);
+        EXPECT_EQ((std::vector<DWORD>{chosen.behaviour, chosen.usageVP, chosen.usageVP2,
+                                      chosen.usageVP4, chosen.usageShaderVP}),
+                  (std::vector<DWORD>{c.expected.behaviour, c.expected.usageVP,
+                                      c.expected.usageVP2, c.expected.usageVP4,
+                                      c.expected.usageShaderVP}))
+            << c.what;
+    }
+}
+
 // Takes every queued message; true when WM_QUIT was among them.
 bool quitPosted()
 {

@@ -72,7 +72,8 @@ TEST(DrawFrameRect, DrawsFourOnePixelStripsInsideTheRectangleBetweenOverlayBlock
     ASSERT_GE(calls.size(), 5u);
     const std::vector<std::string> tail(calls.end() - 5, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"ApplyStateBlock(1)", "SetTexture(0, null)",
-                                              "SetVertexShader(68)", tail[3],
+                                              "SetVertexShader(0x00000044)",
+                                              "DrawPrimitiveUP(4, 8, data, 20)",
                                               "ApplyStateBlock(2)"}));
     ASSERT_EQ(installed.device->draws().size(), 1u);
     const lftest::TraceDraw& draw = installed.device->draws()[0];
@@ -139,7 +140,8 @@ TEST(DrawTexturedQuad, BlendedQuadSetsAlphaTestFactorAndTextureThenDraws)
                   "ApplyStateBlock(3)", "SetRenderState(171, 1)", "SetRenderState(19, 5)",
                   "SetRenderState(20, 6)", "SetRenderState(15, 1)", "SetRenderState(24, 40)",
                   "SetRenderState(60, 2147483648)", "SetTexture(0, null)",
-                  "SetVertexShader(260)", installed.device->calls()[9], "ApplyStateBlock(2)"}));
+                  "SetVertexShader(0x00000104)", "DrawPrimitiveUP(5, 2, data, 24)",
+                  "ApplyStateBlock(2)"}));
     ASSERT_EQ(installed.device->draws().size(), 1u);
     const lftest::TraceDraw& draw = installed.device->draws()[0];
     EXPECT_EQ(draw.type, D3DPT_TRIANGLESTRIP);

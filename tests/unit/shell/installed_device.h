@@ -14,7 +14,7 @@ namespace lftest {
 class InstalledDevice {
 public:
     explicit InstalledDevice(UINT width = 640, UINT height = 480)
-        : device(new TraceDevice(width, height))
+        : device(new TraceDevice(width, height)), context(nullptr)
     {
         d3dDevice = device;
         context.presentParams.BackBufferWidth = width;
