@@ -1,33 +1,21 @@
 #include "shell/error_log.h"
 
 #include "platform/d3d8/d3d8.h"
+#include "tests/unit/shell/fresh_directory.h"
 #include "tests/unit/shell/installed_device.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using lftest::InstalledDevice;
 
-// Every test of this program runs in a fresh directory of its own, so the process-wide
-// error_log.txt never lands in the build tree.
-class FreshDirectory : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lf_shell_tests_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        ASSERT_EQ(chdir(pattern), 0);
-    }
-};
-const auto* freshDirectory = ::testing::AddGlobalTestEnvironment(new FreshDirectory);
+const auto* freshDirectory = ::testing::AddGlobalTestEnvironment(new lftest::FreshDirectory);
 
 std::string readFile(const fs::path& path)
 {
