@@ -165,11 +165,14 @@ std::vector<std::string> TraceDevice::callsTo(const std::string& method) const
     return found;
 }
 
+// While a block is being recorded, Set* calls go into the block only, as Direct3D records
+// them without applying them.
 void TraceDevice::setState(std::function<void()> apply)
 {
-    apply();
     if (recordingBlock_)
         recording_.calls.push_back(std::move(apply));
+    else
+        apply();
 }
 
 void TraceDevice::holdForBlock(IUnknown* object)
