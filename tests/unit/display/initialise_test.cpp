@@ -1,6 +1,6 @@
-// (This program runs in a fresh directory with its own registry file: see freshDirectory.)
 // DisplayContext::initialise end to end on a fake adapter: the headless dialog host accepts the
 // settings dialog, the window is real (SDL's offscreen driver), the device is a TraceDevice.
+// The program runs in a fresh directory with a registry file of its own.
 #include "display/display_context.h"
 
 #include "shell/singletons.h"
@@ -31,6 +31,8 @@ protected:
         delete context;
         displayContext = nullptr;
         fake->Release();
+        // A process registers the window class once; each test here starts anew.
+        UnregisterClassA("Lumenforge", GetModuleHandleA(nullptr));
     }
 
     // initialise with the debug output it wrote.
@@ -83,11 +85,8 @@ TEST_F(InitialiseTest, CreatesWindowAndDeviceFromTheChosenModeAndLogsTheAdapter)
     EXPECT_EQ(context->renderTargetLevels, 1u);
     // The screen starts black.
     auto* device = static_cast<lftest::TraceDevice*>(d3dDevice);
-    EXPECT_EQ(device->calls(),
-              (std::vector<std::string>{device->calls().at(0),
-                                        "Present(null, null, null, null)"}));
-    EXPECT_EQ(device->calls().at(0).rfind("Clear(0, null, 1, 4278190080, 0", 0), 0u)
-        << device->calls().at(0);
+    EXPECT_EQ(device->calls(), (std::vector<std::string>{"Clear(0, null, 1, 0xFF000000, 0, 0)",
+                                                         "Present(null, null, null, null)"}));
 }
 
 TEST_F(InitialiseTest, AnAdapterWithTwoBlendStagesIsRefusedBeforeAnyWindow)
