@@ -37,8 +37,11 @@ void DefaultFrameStates::record()
 
 void drawFrame(std::int32_t now)
 {
-    if (renderTargetLibrary)
-        renderTargetLibrary->rearmClears();
+    // Each target is colour-cleared at most once per frame, by its first selection.
+    if (renderTargetLibrary) {
+        for (TargetEntry& entry : renderTargetLibrary->entries)
+            entry.clearPending = entry.clearEnabled;
+    }
     // Scene and present results are not looked at: device loss shows in
     // TestCooperativeLevel on the next pass.
     d3dDevice->BeginScene();

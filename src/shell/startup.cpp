@@ -86,7 +86,6 @@ bool startUp(CommandList& commands, DemoClock& clock)
     sceneLibrary->loadSceneList();
     log("Lumenforge: Init stage 3/4 - Loading script\r\n");
     loadScript(commands);
-    commands.rewind();
 
     log("Lumenforge: Init stage 4/4 - Loading music\r\n");
     beginLoadingStage(3);

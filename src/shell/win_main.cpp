@@ -11,6 +11,9 @@
 
 namespace {
 
+// The timeline's commands in file order; filled at start-up, emptied at shutdown.
+CommandList commandList;
+
 void fail(const char* text)
 {
     destroyAll(commandList);
