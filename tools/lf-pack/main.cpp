@@ -124,6 +124,14 @@ fs::path defaultPlayer()
     return beside;
 }
 
+fs::path playerFor(const Options& o)
+{
+    const fs::path player = o.player ? *o.player : defaultPlayer();
+    if (!fs::is_regular_file(player))
+        fail(player.string() + ": cannot open the player");
+    return player;
+}
+
 fs::path outputFor(const Options& o, const fs::path& source)
 {
     if (o.output)
@@ -163,7 +171,7 @@ int build(const Options& o)
     if (o.operands.size() != 1)
         fail("build takes one content folder (see lf-pack --help)");
     const fs::path folder = o.operands[0];
-    const fs::path player = o.player ? *o.player : defaultPlayer();
+    const fs::path player = playerFor(o);
     const fs::path output = outputFor(o, folder);
     const auto files = collectContent(folder);
 
@@ -202,7 +210,7 @@ int wrap(const Options& o)
     if (o.operands.size() != 1)
         fail("wrap takes one RAR archive (see lf-pack --help)");
     const fs::path source = o.operands[0];
-    const fs::path player = o.player ? *o.player : defaultPlayer();
+    const fs::path player = playerFor(o);
     const fs::path output = outputFor(o, source);
     auto archive = readFile(source);
     if (archive.size() < sizeof rar::markerSignature ||
