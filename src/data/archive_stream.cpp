@@ -65,10 +65,7 @@ void ArchiveStream::read(void* buffer, DWORD count)
     DWORD got = 0;
     if (!ReadFile(file_.handle, buffer, count, &got, nullptr) || got != count)
         raiseFailure(corrupt);
-    auto* bytes = static_cast<std::uint8_t*>(buffer);
-    const DWORD first = position_ - archiveStart_;
-    for (DWORD i = 0; i < count; ++i)
-        bytes[i] = scramble::descrambleByte(bytes[i], first + i);
+    scramble::descrambleBlock(static_cast<std::uint8_t*>(buffer), count, position_ - archiveStart_);
     position_ += count;
     reportProgress();
 }

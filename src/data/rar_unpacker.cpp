@@ -131,11 +131,12 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
 void RarUnpacker::appendPackedData(ArchiveStream& stream, std::uint32_t packSize)
 {
     // The unpacker's input is a pull from the stream: min(chunk, packed bytes left) at a time.
-    std::vector<std::uint8_t> buffer(std::min(copyChunk, packSize));
+    if (packSize > 0 && copyBuffer_.empty())
+        copyBuffer_.resize(copyChunk);
     for (std::uint32_t left = packSize; left > 0;) {
         const std::uint32_t n = std::min(copyChunk, left);
-        stream.read(buffer.data(), n);
-        append(buffer.data(), n);
+        stream.read(copyBuffer_.data(), n);
+        append(copyBuffer_.data(), n);
         left -= n;
     }
 }

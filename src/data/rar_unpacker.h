@@ -46,5 +46,6 @@ private:
     void appendPackedData(ArchiveStream& stream, std::uint32_t packSize);
 
     int memoryFile_ = -1;
+    std::vector<std::uint8_t> copyBuffer_;  // packed bytes on their way into the memory file
     void* archive_ = nullptr;  // UnRAR's handle, opened at the first compressed file
 };

@@ -14,11 +14,11 @@ using namespace lz29;
 LzLevel LzLevel::forLevel(int level)
 {
     switch (level) {
-    case 1: return {4, 8, 32, false, false};
-    case 2: return {8, 16, 64, true, false};
-    case 3: return {16, 16, 128, true, true};
-    case 4: return {32, 24, 257, true, true};
-    default: return {64, 32, 257, true, true};
+    case 1: return {2, 8, 32, false};
+    case 2: return {4, 8, 32, false};
+    case 3: return {8, 8, 64, false};
+    case 4: return {16, 16, 128, true};
+    default: return {32, 16, 257, true};
     }
 }
 
@@ -33,8 +33,6 @@ constexpr std::uint32_t maxDistance = Lz29Encoder::windowSize - 4096;
 constexpr std::size_t opsPerBlock = 32768;
 constexpr std::uint8_t noLowSymbol = 0xFF;
 constexpr int repeatLastIndex = 4;
-// A match at least this long is taken without looking one byte ahead.
-constexpr unsigned lazyLimit = 32;
 
 // One coded item: the main symbol and whatever follows it, in the order the unpacker reads.
 struct Op {
@@ -51,7 +49,7 @@ struct Match {
     unsigned length = 0;
     std::uint32_t distance = 0;
     int rep = -1;  // -1 new distance, 0..3 an old distance, repeatLastIndex the last match
-    int gain = 0;  // estimated bits saved against literals
+    int gain = 0;  // estimated saving against literals, in sixteenths of a bit
 };
 
 constexpr std::array<std::uint8_t, 256> makeLengthSlots()
@@ -96,19 +94,6 @@ unsigned lengthBonus(std::uint32_t distance)
     return (distance >= 0x2000 ? 1 : 0) + (distance >= 0x40000 ? 1 : 0);
 }
 
-int costBits(unsigned length, std::uint32_t distance, int rep)
-{
-    if (rep == repeatLastIndex)
-        return 8;
-    if (rep >= 0)
-        return 11 + (rep > 0 ? 1 : 0) + lengthBits[lengthSlot[length - 2]];
-    if (length == 2)
-        return 8 + shortBits[shortSlot(distance - 1)];
-    const unsigned coded = length - lengthBonus(distance);
-    return 12 + lengthBits[lengthSlot[coded - 3]] +
-           distanceSlots.bits[distanceSlot(distance - 1)];
-}
-
 bool codable(unsigned length, std::uint32_t distance, int rep)
 {
     if (rep >= 0)
@@ -117,6 +102,55 @@ bool codable(unsigned length, std::uint32_t distance, int rep)
         return distance <= 256;
     return length >= 3 + lengthBonus(distance);
 }
+
+// Bit costs of the symbols, taken from the code lengths of the block written last (the next
+// block's statistics are usually alike); costs are in sixteenths of a bit.
+struct CostModel {
+    std::array<std::uint8_t, mainSymbols> main{};
+    std::array<std::uint8_t, distanceSymbols> distance{};
+    std::array<std::uint8_t, lowDistanceSymbols> low{};
+    std::array<std::uint8_t, repeatLengthSymbols> repeat{};
+    int literal16 = 8 * 16;  // average cost of a literal
+
+    CostModel()
+    {
+        main.fill(9);
+        distance.fill(6);
+        low.fill(4);
+        repeat.fill(5);
+    }
+
+    // Symbols the last block did not use get a length a little beyond its longest code.
+    template <std::size_t N>
+    static void learn(std::array<std::uint8_t, N>& costs, const std::vector<std::uint8_t>& lengths,
+                      std::uint8_t unused)
+    {
+        for (std::size_t s = 0; s < N; ++s)
+            costs[s] = lengths[s] > 0 ? lengths[s] : unused;
+    }
+
+    int cost16(unsigned length, std::uint32_t distance, int rep) const
+    {
+        int bits;
+        if (rep == repeatLastIndex) {
+            bits = main[repeatLast];
+        } else if (rep >= 0) {
+            const unsigned slot = lengthSlot[length - 2];
+            bits = main[repeatDistance + rep] + repeat[slot] + lengthBits[slot];
+        } else if (length == 2) {
+            const unsigned slot = shortSlot(distance - 1);
+            bits = main[shortMatch + slot] + shortBits[slot];
+        } else {
+            const unsigned slot = lengthSlot[length - lengthBonus(distance) - 3];
+            const std::uint32_t v = distance - 1;
+            const unsigned dslot = distanceSlot(v);
+            const unsigned dbits = distanceSlots.bits[dslot];
+            bits = main[longMatch + slot] + lengthBits[slot] + this->distance[dslot] +
+                   (dslot > 9 ? dbits - 4 + low[v & 15] : dbits);
+        }
+        return bits * 16;
+    }
+};
 
 } // namespace
 
@@ -134,6 +168,7 @@ struct Lz29Encoder::State {
     std::array<std::uint32_t, 4> oldDistance{};
     unsigned lastLength = 0;
 
+    CostModel costs;
     std::vector<Op> ops;
     std::array<std::uint32_t, mainSymbols> mainFreq{};
     std::array<std::uint32_t, distanceSymbols> distanceFreq{};
@@ -199,7 +234,7 @@ struct Lz29Encoder::State {
     {
         if (!codable(length, distance, rep))
             return;
-        const int gain = static_cast<int>(length) * 9 - costBits(length, distance, rep);
+        const int gain = static_cast<int>(length) * costs.literal16 - costs.cost16(length, distance, rep);
         if (gain > best.gain)
             best = {length, distance, rep, gain};
     }
@@ -317,6 +352,23 @@ struct Lz29Encoder::State {
 
     // Writes the pending items with fresh tables, ended by an end-of-block symbol.
     void flushBlock(BitWriter& out, bool endOfFile);
+
+    void learnCosts(const HuffmanCode& mainCode, const HuffmanCode& distanceCode,
+                    const HuffmanCode& lowCode, const HuffmanCode& repeatCode)
+    {
+        CostModel::learn(costs.main, mainCode.lengths, 16);
+        CostModel::learn(costs.distance, distanceCode.lengths, 10);
+        CostModel::learn(costs.low, lowCode.lengths, 6);
+        CostModel::learn(costs.repeat, repeatCode.lengths, 8);
+        std::uint64_t bits = 0;
+        std::uint64_t count = 0;
+        for (unsigned b = 0; b < 256; ++b) {
+            bits += std::uint64_t{mainFreq[b]} * costs.main[b];
+            count += mainFreq[b];
+        }
+        if (count > 0)
+            costs.literal16 = static_cast<int>(bits * 16 / count);
+    }
 };
 
 namespace {
@@ -397,6 +449,7 @@ void Lz29Encoder::State::flushBlock(BitWriter& out, bool endOfFile)
     const HuffmanCode lowCode = canonicalCode(huffmanLengths(lowFreq, maxCodeLength));
     const HuffmanCode repeatCode = canonicalCode(huffmanLengths(repeatFreq, maxCodeLength));
     writeTables(out, mainCode, distanceCode, lowCode, repeatCode);
+    learnCosts(mainCode, distanceCode, lowCode, repeatCode);
 
     for (const Op& op : ops) {
         mainCode.write(out, op.main);
@@ -447,33 +500,18 @@ std::vector<std::uint8_t> Lz29Encoder::compress(std::span<const std::uint8_t> da
     std::vector<std::uint8_t> packed;
     packed.reserve(data.size() / 2 + 64);
     BitWriter out(packed);
-    // The look-ahead match: still valid after a literal, which changes no repeat state.
-    Match carried;
-    bool haveCarried = false;
     for (std::uint32_t p = start; p < end;) {
-        if (s.ops.size() >= opsPerBlock) {
+        if (s.ops.size() >= opsPerBlock)
             s.flushBlock(out, false);
-        }
         s.insertUpTo(p);
-        const Match current = haveCarried ? carried : s.find(p, end);
-        haveCarried = false;
-        if (current.length == 0) {
+        const Match match = s.find(p, end);
+        if (match.length == 0) {
             s.literal(s.history[p++]);
             continue;
         }
-        if (s.level.lazy && current.length < lazyLimit && p + 1 < end) {
-            s.insertUpTo(p + 1);
-            const Match next = s.find(p + 1, end);
-            if (next.gain > current.gain) {
-                s.literal(s.history[p++]);
-                carried = next;
-                haveCarried = true;
-                continue;
-            }
-        }
-        s.match(current);
-        p += current.length;
-        if (!s.level.insertAll && current.length > 32)
+        s.match(match);
+        p += match.length;
+        if (!s.level.insertAll && match.length > 32)
             s.inserted = std::max(s.inserted, p);
     }
     s.flushBlock(out, true);

@@ -12,12 +12,12 @@
 #include <span>
 #include <vector>
 
-// How hard the match finder works; level 1 is the fastest, 5 the best.
+// How hard the match finder works; level 1 is the fastest, 5 searches the most. Matches are
+// taken greedily, each chosen by its estimated saving under the last block's code lengths.
 struct LzLevel {
     unsigned chainDepth;  // candidates examined per position
     unsigned goodLength;  // a match this long cuts the remaining search to a quarter
     unsigned niceLength;  // a match this long ends the search
-    bool lazy;            // look one byte ahead before taking a match
     bool insertAll;       // index every position inside long matches
 
     static LzLevel forLevel(int level);

@@ -39,8 +39,8 @@ options of build and wrap:
   --quiet           no progress lines
   --no-verify       skip reading the show back through the player's reader
 options of build only:
-  --level <0-5>     0 stores files, 1 is the fastest compression, 5 the best (default 3);
-                    -0 .. -5 are short forms
+  --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
+                    (fastest) to the deepest (default 3); -0 .. -5 are short forms
   --solid           compress files as one stream (smaller, every file needed to unpack)
 
 Archive names are the paths below the content folder in lower case with backslashes

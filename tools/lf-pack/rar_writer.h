@@ -11,7 +11,7 @@
 #include <vector>
 
 struct PackOptions {
-    int level = 3;       // 0 stores every file; 1 (fastest) to 5 (best) compress
+    int level = 3;       // 0 stores every file; 1 (fastest) to 5 (deepest search) compress
     bool solid = false;  // compressed files continue each other's window
 };
 

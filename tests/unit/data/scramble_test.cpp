@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 std::uint8_t rotateLeft(std::uint8_t v, unsigned r)
@@ -23,6 +26,23 @@ TEST(Scramble, StoredBytesDescrambleByTheOffsetKey)
                 static_cast<std::uint8_t>(rotateLeft(stored ^ key, scramble::rotation) - key);
             ASSERT_EQ(expected, plain) << "offset " << offset << " byte " << byte;
             ASSERT_EQ(scramble::descrambleByte(stored, offset), plain);
+        }
+    }
+}
+
+TEST(Scramble, BlocksDescrambleLikeSingleBytes)
+{
+    std::vector<std::uint8_t> plain(700);
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<std::uint8_t>(i * 151 + (i >> 3));
+    for (const std::uint32_t start : {0u, 1u, 7u, 250u, 255u, 256u, 1000001u}) {
+        for (const std::size_t length : {0u, 1u, 7u, 8u, 9u, 64u, 699u}) {
+            std::vector<std::uint8_t> bytes(length);
+            for (std::size_t i = 0; i < length; ++i)
+                bytes[i] = scramble::scrambleByte(plain[i], start + static_cast<std::uint32_t>(i));
+            scramble::descrambleBlock(bytes.data(), length, start);
+            ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), plain.begin()))
+                << "start " << start << " length " << length;
         }
     }
 }
