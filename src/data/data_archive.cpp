@@ -3,6 +3,7 @@
 #include "common/text_failure.h"
 #include "data/archive_stream.h"
 #include "data/executable_path.h"
+#include "data/little_endian.h"
 #include "data/rar_format.h"
 #include "data/rar_unpacker.h"
 #include "platform/win32/windows.h"
@@ -18,16 +19,6 @@ constexpr const char* corrupt = "Data file is corrupt";
 constexpr const char* unsupportedSettings = "Unsupported archive settings";
 constexpr const char* unsupportedMethod = "Unsupported compression method";
 constexpr DWORD storedChunk = 1u << 20;
-
-std::uint16_t le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 struct Block {
     DWORD offset = 0;
@@ -75,8 +66,8 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
     std::uint8_t base[rar::baseHeaderSize];
     stream.read(base, sizeof base);
     block.type = base[2];
-    block.flags = le16(base + 3);
-    block.size = le16(base + 5);
+    block.flags = readLe16(base + 3);
+    block.size = readLe16(base + 5);
     // A header shorter than its own base fields would make the walk stand still.
     if (block.size < rar::baseHeaderSize)
         raiseFailure(corrupt);
@@ -86,20 +77,20 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
         stream.read(fields, sizeof fields);
         CompressedFile& f = block.file;
         f.flags = block.flags;
-        f.packSize = le32(fields);
-        f.unpSize = le32(fields + 4);
+        f.packSize = readLe32(fields);
+        f.unpSize = readLe32(fields + 4);
         f.hostOs = fields[8];
-        f.fileCrc = le32(fields + 9);
-        f.fileTime = le32(fields + 13);
+        f.fileCrc = readLe32(fields + 9);
+        f.fileTime = readLe32(fields + 13);
         block.unpVer = fields[17];
         f.method = fields[18];
-        f.attributes = le32(fields + 21);
+        f.attributes = readLe32(fields + 21);
         if (block.flags & rar::fileLarge) {
             std::uint8_t high[8];
             stream.read(high, sizeof high);
-            f.unpSize |= static_cast<std::uint64_t>(le32(high + 4)) << 32;
+            f.unpSize |= static_cast<std::uint64_t>(readLe32(high + 4)) << 32;
         }
-        f.rawName.resize(le16(fields + 19));
+        f.rawName.resize(readLe16(fields + 19));
         stream.read(f.rawName.data(), static_cast<DWORD>(f.rawName.size()));
         block.name = entryName(f.rawName);
         block.next = offsetAfter(offset, std::uint64_t{block.size} + f.packSize);
@@ -114,7 +105,7 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
         (block.flags & rar::longBlock)) {
         std::uint8_t size[4];
         stream.read(size, sizeof size);
-        dataSize = le32(size);
+        dataSize = readLe32(size);
     }
     block.next = offsetAfter(offset, block.size + dataSize);
     return block;
@@ -160,13 +151,13 @@ DataArchive::DataArchive(const char* path)
     stream.read(main, sizeof main);
     if (main[2] != rar::mainBlock)
         raiseFailure(corrupt);
-    const std::uint16_t mainFlags = le16(main + 3);
+    const std::uint16_t mainFlags = readLe16(main + 3);
     if (mainFlags & (rar::mainVolume | rar::mainLocked | rar::mainEncryptedHeaders))
         raiseFailure(unsupportedSettings);
 
     // One unpacker for the whole archive: solid files continue its window.
     RarUnpacker unpacker(mainFlags);
-    DWORD next = offsetAfter(mainOffset, le16(main + 5));
+    DWORD next = offsetAfter(mainOffset, readLe16(main + 5));
     for (;;) {
         const Block block = readBlock(stream, next);
         next = block.next;

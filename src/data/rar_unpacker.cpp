@@ -3,6 +3,7 @@
 #include "common/text_failure.h"
 #include "data/archive_stream.h"
 #include "data/crc32.h"
+#include "data/little_endian.h"
 #include "data/rar_format.h"
 #include "data/unrar_api.h"
 
@@ -38,24 +39,12 @@ int onUnrarMessage(unsigned message, long userData, long p1, long p2)
     return 1;
 }
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // A block header with its HEAD_CRC computed over `body` (the fields from HEAD_TYPE on):
 // UnRAR checks header CRCs, the walk does not, so every header it sees is written afresh.
 std::vector<std::uint8_t> withHeaderCrc(const std::vector<std::uint8_t>& body)
 {
     std::vector<std::uint8_t> header;
-    put16(header, crc32Update(0, body.data(), body.size()) & 0xFFFF);
+    appendLe16(header, crc32Update(0, body.data(), body.size()) & 0xFFFF);
     header.insert(header.end(), body.begin(), body.end());
     return header;
 }
@@ -69,10 +58,10 @@ RarUnpacker::RarUnpacker(std::uint16_t mainFlags)
         raiseFailure(corrupt);
     append(rar::markerSignature, sizeof rar::markerSignature);
     std::vector<std::uint8_t> body{rar::mainBlock};
-    put16(body, mainFlags & rar::mainSolid);
-    put16(body, rar::mainHeaderSize);
-    put16(body, 0);
-    put32(body, 0);
+    appendLe16(body, mainFlags & rar::mainSolid);
+    appendLe16(body, rar::mainHeaderSize);
+    appendLe16(body, 0);
+    appendLe32(body, 0);
     const auto header = withHeaderCrc(body);
     append(header.data(), header.size());
 }
@@ -108,20 +97,20 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
     const std::uint16_t kept =
         rar::fileSolid | rar::fileDictionaryMask | rar::fileLarge | rar::fileUnicodeName;
     std::vector<std::uint8_t> body{rar::fileBlock};
-    put16(body, (file.flags & kept) | rar::longBlock);
-    put16(body, static_cast<std::uint32_t>(size));
-    put32(body, file.packSize);
-    put32(body, static_cast<std::uint32_t>(file.unpSize));
+    appendLe16(body, (file.flags & kept) | rar::longBlock);
+    appendLe16(body, static_cast<std::uint32_t>(size));
+    appendLe32(body, file.packSize);
+    appendLe32(body, static_cast<std::uint32_t>(file.unpSize));
     body.push_back(file.hostOs);
-    put32(body, file.fileCrc);
-    put32(body, file.fileTime);
+    appendLe32(body, file.fileCrc);
+    appendLe32(body, file.fileTime);
     body.push_back(rar::unpackVersion29);
     body.push_back(file.method);
-    put16(body, static_cast<std::uint32_t>(file.rawName.size()));
-    put32(body, file.attributes);
+    appendLe16(body, static_cast<std::uint32_t>(file.rawName.size()));
+    appendLe32(body, file.attributes);
     if (large) {
-        put32(body, 0);
-        put32(body, static_cast<std::uint32_t>(file.unpSize >> 32));
+        appendLe32(body, 0);
+        appendLe32(body, static_cast<std::uint32_t>(file.unpSize >> 32));
     }
     body.insert(body.end(), file.rawName.begin(), file.rawName.end());
     const auto header = withHeaderCrc(body);

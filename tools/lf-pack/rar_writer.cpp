@@ -1,6 +1,7 @@
 #include "rar_writer.h"
 
 #include "data/crc32.h"
+#include "data/little_endian.h"
 #include "data/rar_format.h"
 
 #include <ctime>
@@ -8,31 +9,19 @@
 
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // Appends a block header whose fields after HEAD_CRC are `body`; HEAD_CRC is the low half of
 // the CRC-32 of those fields.
 void putHeader(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& body)
 {
-    put16(out, crc32Update(0, body.data(), body.size()) & 0xFFFF);
+    appendLe16(out, crc32Update(0, body.data(), body.size()) & 0xFFFF);
     out.insert(out.end(), body.begin(), body.end());
 }
 
 std::vector<std::uint8_t> baseFields(std::uint8_t type, std::uint16_t flags, std::size_t size)
 {
     std::vector<std::uint8_t> body{type};
-    put16(body, flags);
-    put16(body, static_cast<std::uint32_t>(size));
+    appendLe16(body, flags);
+    appendLe16(body, static_cast<std::uint32_t>(size));
     return body;
 }
 
@@ -53,8 +42,8 @@ RarWriter::RarWriter(const PackOptions& options)
     archive_.assign(std::begin(rar::markerSignature), std::end(rar::markerSignature));
     auto body = baseFields(rar::mainBlock, options.solid ? rar::mainSolid : 0,
                            rar::mainHeaderSize);
-    put16(body, 0);
-    put32(body, 0);
+    appendLe16(body, 0);
+    appendLe32(body, 0);
     putHeader(archive_, body);
 }
 
@@ -86,15 +75,15 @@ std::uint32_t RarWriter::addFile(std::string_view name, std::span<const std::uin
         method == rar::methodStored ? data : std::span<const std::uint8_t>(packed);
 
     auto body = baseFields(rar::fileBlock, flags, rar::fileHeaderFixedSize + name.size());
-    put32(body, static_cast<std::uint32_t>(payload.size()));
-    put32(body, static_cast<std::uint32_t>(data.size()));
+    appendLe32(body, static_cast<std::uint32_t>(payload.size()));
+    appendLe32(body, static_cast<std::uint32_t>(data.size()));
     body.push_back(rar::hostWindows);
-    put32(body, crc32Update(0, data.data(), data.size()));
-    put32(body, dosTime);
+    appendLe32(body, crc32Update(0, data.data(), data.size()));
+    appendLe32(body, dosTime);
     body.push_back(rar::unpackVersion29);
     body.push_back(method);
-    put16(body, static_cast<std::uint32_t>(name.size()));
-    put32(body, rar::attributeArchive);
+    appendLe16(body, static_cast<std::uint32_t>(name.size()));
+    appendLe32(body, rar::attributeArchive);
     body.insert(body.end(), name.begin(), name.end());
     putHeader(archive_, body);
     archive_.insert(archive_.end(), payload.begin(), payload.end());

@@ -1,6 +1,7 @@
 #pragma once
 // Builds small RAR 2.9 block sequences byte by byte (including broken ones) and writes them
 // as packed shows: a stand-in player image, the scrambled archive, the trailer.
+#include "data/little_endian.h"
 #include "data/rar_format.h"
 #include "data/scramble.h"
 
@@ -95,17 +96,8 @@ public:
         return *this;
     }
 
-    void put16(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-
-    void put32(std::uint32_t v)
-    {
-        put16(v & 0xFFFF);
-        put16(v >> 16);
-    }
+    void put16(std::uint32_t v) { appendLe16(bytes, v); }
+    void put32(std::uint32_t v) { appendLe32(bytes, v); }
 
 private:
     void base(std::uint8_t type, std::uint16_t flags, std::uint16_t size)
