@@ -1,0 +1,90 @@
+#include "platform/d3dx8/image_file.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+namespace lf::d3dx {
+namespace {
+
+bool startsWith(const std::uint8_t* data, std::size_t size, const char* magic, std::size_t length)
+{
+    return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+// The file kind as its first bytes tell it; TGA has no signature and is what remains.
+ImageFileType sniff(const std::uint8_t* data, std::size_t size)
+{
+    if (startsWith(data, size, "BM", 2))
+        return ImageFileType::Bmp;
+    if (startsWith(data, size, "\xFF\xD8\xFF", 3))
+        return ImageFileType::Jpg;
+    if (startsWith(data, size, "\x89PNG", 4))
+        return ImageFileType::Png;
+    if (startsWith(data, size, "DDS ", 4))
+        return ImageFileType::Dds;
+    if (startsWith(data, size, "P5", 2) || startsWith(data, size, "P6", 2))
+        return ImageFileType::Ppm;
+    return ImageFileType::Tga;
+}
+
+PixelFormat formatOfComponents(int components)
+{
+    switch (components) {
+    case 1:
+        return PixelFormat::L8;
+    case 2:
+        return PixelFormat::A8L8;
+    case 3:
+        return PixelFormat::X8R8G8B8;
+    default:
+        return PixelFormat::A8R8G8B8;
+    }
+}
+
+std::optional<ImageFile> decodeWithStb(const std::uint8_t* data, std::size_t size, ImageFileType type)
+{
+    if (size > std::size_t(INT_MAX))
+        return std::nullopt;
+    int width = 0, height = 0, components = 0;
+    // The size check comes first so that a lying header cannot make us allocate gigabytes.
+    if (!stbi_info_from_memory(data, int(size), &width, &height, &components))
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || std::uint32_t(width) > maxImageSide || std::uint32_t(height) > maxImageSide)
+        return std::nullopt;
+    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> rgba(
+        stbi_load_from_memory(data, int(size), &width, &height, &components, 4), &stbi_image_free);
+    if (!rgba)
+        return std::nullopt;
+
+    ImageFile file;
+    file.type = type;
+    file.format = formatOfComponents(components);
+    file.width = std::uint32_t(width);
+    file.height = std::uint32_t(height);
+    Image image(file.width, file.height);
+    const stbi_uc* p = rgba.get();
+    for (std::uint32_t& texel : image.argb) {
+        texel = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        p += 4;
+    }
+    file.surfaces.push_back(std::move(image));
+    return file;
+}
+
+} // namespace
+
+std::optional<ImageFile> decodeImageFile(const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0)
+        return std::nullopt;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const ImageFileType type = sniff(bytes, size);
+    if (type == ImageFileType::Dds)
+        return decodeDds(bytes, size);
+    return decodeWithStb(bytes, size, type);
+}
+
+} // namespace lf::d3dx
