@@ -3,6 +3,8 @@
 // never includes this header.
 #include "platform/win32/win32_types.h"
 
+#include <functional>
+
 struct SDL_Window;
 
 namespace win32 {
@@ -21,5 +23,15 @@ SDL_Window* sdlWindow(HWND window);
 // Asks the window to close as if the user had pressed its close button (the message pump
 // delivers WM_SYSCOMMAND/SC_CLOSE, then WM_CLOSE, to the window procedure).
 void requestClose(HWND window);
+
+// Minimise and restore as the Direct3D layer needs them to lose and regain its device: the
+// listener runs inside the message pump when a window becomes minimised (true) or leaves that
+// state (false), before the window procedure sees the matching WM_SIZE. Returns an id for
+// removeMinimizeListener.
+using MinimizeListener = std::function<void(HWND window, bool minimized)>;
+int addMinimizeListener(MinimizeListener listener);
+void removeMinimizeListener(int id);
+// Runs every listener (the event pump calls it).
+void notifyMinimizeListeners(HWND window, bool minimized);
 
 }  // namespace win32

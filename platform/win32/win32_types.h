@@ -23,19 +23,38 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONGLONG = std::int64_t;
 
+using ATOM = WORD;
+using LPDWORD = DWORD*;
+using LPLONG = LONG*;
+using PLONG = LONG*;
+using LPBYTE = BYTE*;
+
 struct HWND__;
 using HWND = HWND__*;
 using HANDLE = void*;
 using HINSTANCE = void*;
 using HMODULE = void*;
 
-struct RECT {
-    LONG left, top, right, bottom;
-};
+// Distinct pointer types per kind of handle, so that one kind cannot be passed for another.
+struct HICON__;
+using HICON = HICON__*;
+using HCURSOR = HICON;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HDC__;
+using HDC = HDC__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+using HGDIOBJ = void*;
+struct HKEY__;
+using HKEY = HKEY__*;
+using PHKEY = HKEY*;
 
-struct POINT {
-    LONG x, y;
-};
+// Calling-convention markers: meaningless on this platform, kept so declarations read as usual.
+#define WINAPI
+#define CALLBACK
 
 struct GUID {
     DWORD Data1;
@@ -57,6 +76,49 @@ union LARGE_INTEGER {
     } u;
     LONGLONG QuadPart;
 };
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+constexpr WORD LOWORD(std::uintptr_t value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+
+constexpr WORD HIWORD(std::uintptr_t value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+
+constexpr LPARAM MAKELPARAM(WORD low, WORD high)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high)
+{
+    return static_cast<WPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+
+// Integer resource names and atoms travel in the pointer argument's low 16 bits.
+inline LPSTR MAKEINTRESOURCEA(WORD id)
+{
+    return reinterpret_cast<LPSTR>(static_cast<std::uintptr_t>(id));
+}
+
+inline bool IS_INTRESOURCE(LPCSTR name)
+{
+    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;

@@ -1,0 +1,82 @@
+#pragma once
+// Where the engine's mix goes. SdlOutput: an SDL audio device pulls the mix on SDL's audio
+// thread. ClockOutput: a pump thread mixes as a clock advances, either real time (no sound
+// device) or the host's virtual clock (fixed frame rate runs), optionally writing every
+// mixed frame to a WAV file; its position is exact at any instant because every engine
+// call first settles it up to the clock.
+#include "platform/audio/engine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace audio {
+
+// The host process's virtual clock, when it has one (the platform's time services).
+struct HostClock {
+    bool (*enabled)() = nullptr;
+    std::int64_t (*nanoseconds)() = nullptr;
+    bool virtualTime() const { return enabled && nanoseconds && enabled(); }
+};
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual void setRunning(bool running) = 0;
+    virtual bool running() const = 0;
+    // Mixes whatever the clock has reached; nothing for device outputs.
+    virtual void settle() {}
+};
+
+class SdlOutput final : public Output {
+public:
+    // Null when SDL cannot open the device (name null: the default device).
+    static std::unique_ptr<SdlOutput> open(Engine& engine, const char* deviceName);
+    ~SdlOutput() override;
+    void setRunning(bool running) override;
+    bool running() const override { return running_; }
+
+private:
+    SdlOutput(Engine& engine) : engine_(engine) {}
+    static void callback(void* self, std::uint8_t* stream, int bytes);
+
+    Engine& engine_;
+    std::uint32_t device_ = 0;
+    std::atomic<bool> running_ = true;
+    FiredSyncs fired_;  // owned by SDL's audio thread
+};
+
+class ClockOutput final : public Output {
+public:
+    // clock null: real time from now on. captureFile non-empty: every frame mixed from
+    // clock time 0 on is also written there.
+    ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile);
+    ~ClockOutput() override;
+    void setRunning(bool running) override;
+    bool running() const override;
+    void settle() override;
+
+private:
+    std::int64_t nowFrames() const;
+    void pump();
+
+    Engine& engine_;
+    std::int64_t (*clock_)();
+    std::int64_t realStart_ = 0;
+    std::recursive_mutex renderLock_;  // a sync handler may pause the output from inside settle
+    std::int64_t renderedFrames_ = 0;
+    std::atomic<bool> running_ = true;
+    struct CaptureFile;
+    std::unique_ptr<CaptureFile> capture_;
+
+    std::mutex pumpLock_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::thread pump_;
+};
+
+}  // namespace audio

@@ -1,0 +1,5 @@
+#include "platform/win32/dialog.h"
+
+void InitCommonControls()
+{
+}

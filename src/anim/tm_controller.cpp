@@ -1,0 +1,107 @@
+#include "anim/tm_controller.h"
+
+#include "common/text_failure.h"
+#include "data/byte_reader.h"
+#include "platform/d3dx8/matrix_stack.h"
+
+#include <cmath>
+
+namespace {
+
+enum Axis { X, Y, Z };
+
+// The three MultMatrixLocal calls of each euler order, in call order; a point is therefore
+// rotated about the third axis first. Orders 6..8 repeat an axis with its one angle.
+constexpr Axis eulerOrders[9][3] = {
+    {Y, Z, X}, {Z, Y, X}, {X, Y, Z}, {Y, X, Z}, {Z, X, Y},
+    {X, Z, Y}, {X, Z, X}, {Z, Y, Z}, {Y, X, Y},
+};
+constexpr std::int32_t eulerOrderCount = 9;
+
+D3DXVECTOR3 readVector(ByteReader& reader)
+{
+    const float x = reader.readF32();
+    const float y = reader.readF32();
+    const float z = reader.readF32();
+    return {x, y, z};
+}
+
+} // namespace
+
+TransformDefaults TransformDefaults::read(ByteReader& reader)
+{
+    TransformDefaults defaults;
+    defaults.position = readVector(reader);
+    defaults.axis = readVector(reader);
+    defaults.angle = reader.readF32();
+    defaults.scale = readVector(reader);
+    return defaults;
+}
+
+void TmController::readBlock(ByteReader& reader, const TransformDefaults& defaults, bool rollMode)
+{
+    position.readBlock(reader, defaults.position);
+    const float s = std::sin(defaults.angle / 2);
+    const D3DXQUATERNION q(s * defaults.axis.x, s * defaults.axis.y, s * defaults.axis.z,
+                           std::cos(defaults.angle / 2));
+    D3DXMatrixRotationQuaternion(&staticRotation, &q);
+    staticRoll = 0;
+    if (rollMode) {
+        roll.readBlock(reader, 0.0f);
+        rotationMode = roll.keyCount() < 2 ? RotationStatic : RotationRoll;
+    } else {
+        const std::int32_t order = rotation.readBlock(reader, D3DXVECTOR3());
+        rotationMode = rotation.isConstant() ? RotationStatic : RotationEuler;
+        // Only orders 0..8 exist: an animated rotation with another order is refused here
+        // rather than when the object is drawn; a constant one never uses its order.
+        if (rotationMode == RotationEuler && order >= eulerOrderCount) {
+            raiseFailure("Invalid 3D controller");
+        }
+        eulerOrder = order;
+    }
+    scale.readBlock(reader, defaults.scale);
+}
+
+void TmController::applyEuler(ID3DXMatrixStack* stack, std::int32_t timeMs)
+{
+    const D3DXVECTOR3 p = position.evaluate(timeMs);
+    stack->TranslateLocal(p.x, p.y, p.z);
+    if (rotationMode == RotationRoll) {
+        raiseFailure("TM controller cannot apply roll rotation because it is improperly used");
+    }
+    if (rotationMode == RotationStatic) {
+        stack->MultMatrixLocal(&staticRotation);
+    } else {
+        const D3DXVECTOR3 e = rotation.evaluate(timeMs);
+        if (e.x != 0.0f || e.y != 0.0f || e.z != 0.0f) {
+            if (eulerOrder < 0 || eulerOrder >= eulerOrderCount) {
+                raiseFailure("Invalid 3D controller");
+            }
+            D3DXMATRIX r[3];
+            D3DXMatrixRotationX(&r[X], e.x);
+            D3DXMatrixRotationY(&r[Y], e.y);
+            D3DXMatrixRotationZ(&r[Z], e.z);
+            for (const Axis axis : eulerOrders[eulerOrder]) {
+                stack->MultMatrixLocal(&r[axis]);
+            }
+        }
+        lastAngle = e.x;
+    }
+    const D3DXVECTOR3 s = scale.evaluate(timeMs);
+    stack->ScaleLocal(s.x, s.y, s.z);
+}
+
+float TmController::applyRoll(ID3DXMatrixStack* stack, std::int32_t timeMs)
+{
+    const D3DXVECTOR3 p = position.evaluate(timeMs);
+    stack->TranslateLocal(p.x, p.y, p.z);
+    if (rotationMode == RotationEuler) {
+        raiseFailure("TM controller cannot apply euler rotation because it is improperly used");
+    }
+    if (rotationMode == RotationStatic) {
+        return staticRoll;
+    }
+    const float r = roll.evaluate(timeMs);
+    lastAngle = r;
+    return r;
+}
