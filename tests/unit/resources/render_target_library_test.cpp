@@ -8,6 +8,7 @@
 namespace {
 
 using lftest::ResourceFixture;
+using lftest::setInt;
 
 class RenderTargetLibraryTest : public ResourceFixture {
 protected:
@@ -93,13 +94,12 @@ TEST_F(RenderTargetLibraryTest, ColourClearsOncePerFrameAndClearsTheBars)
     library.selectTarget(0, 0xFF102030, false, false);
     library.selectTarget(0, 0xFF405060, true, false);
 
-    const std::vector<std::string> clears = device().callsTo("Clear");
-    ASSERT_EQ(clears.size(), 3u);
-    EXPECT_NE(clears[0].find("{0, 0, 800, 75}"), std::string::npos) << clears[0];
-    EXPECT_NE(clears[0].find("{0, 525, 800, 600}"), std::string::npos) << clears[0];
-    // The picture itself with the first user's colour, then only the depth for the second.
-    EXPECT_NE(clears[1].find("{0, 75, 800, 525}, 1, 4279246896"), std::string::npos) << clears[1];
-    EXPECT_NE(clears[2].find("{0, 75, 800, 525}, 2,"), std::string::npos) << clears[2];
+    // The bars black, the picture with the first user's colour, then only the depth for the
+    // second selection.
+    EXPECT_EQ(device().callsTo("Clear"),
+              (std::vector<std::string>{"Clear(2, {{0 0 800 75} {0 525 800 600}}, 1, 0x00000000, 0, 0)",
+                                        "Clear(1, {{0 75 800 525}}, 1, 0xFF102030, 1, 0)",
+                                        "Clear(1, {{0 75 800 525}}, 2, 0xFF405060, 1, 0)"}));
 }
 
 TEST_F(RenderTargetLibraryTest, ResetCycleRebuildsTheSameSlotsAndTargetTextures)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using lftest::ResourceFixture;
@@ -12,7 +14,7 @@ TEST(ShaderDeclaration, SkinnedNamesCarryADigitOneToFour)
 {
     const std::pair<const char*, bool> cases[] = {
         {"x.4.vso", true},     {"x.1.vso", true},  {"skin.2.vso", true}, {"x.5.vso", false},
-        {"x.0.vso", false},    {"x.vso", false},   {".4.vso", false},    {"x.44vso", false},
+        {"x.0.vso", false},    {"x.vso", false},   {".4.vso", false},    {"x.4vso", false},
         {"plain.vso", false},  {"", false},
     };
     for (const auto& [name, skinned] : cases)
@@ -55,8 +57,9 @@ protected:
     static test::Bytes tokens(DWORD version)
     {
         const DWORD stream[] = {version, 0x0000FFFF};
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream);
-        return test::Bytes(bytes, bytes + sizeof stream);
+        test::Bytes bytes(sizeof stream);
+        std::memcpy(bytes.data(), stream, sizeof stream);
+        return bytes;
     }
 };
 
