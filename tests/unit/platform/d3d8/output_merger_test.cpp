@@ -1,6 +1,7 @@
 // Blending, alpha test, stencil, colour write and depth on the GL device.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
@@ -233,6 +234,43 @@ TEST_F(DepthStencilTest, CullModeFollowsScreenWinding)
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, clockwise, sizeof(QuadVertex));
         EXPECT_EQ((pixel(1, 1) & 0xFFFFFF) != 0, drawn) << mode;
     }
+}
+
+class FogTest : public GlDeviceTest {};
+
+TEST_F(FogTest, TableFogUsesTheVertexDepthAndVertexFogTheSpecularAlpha)
+{
+    const auto floatBits = [](float f) {
+        DWORD bits;
+        std::memcpy(&bits, &f, 4);
+        return bits;
+    };
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    device->SetRenderState(D3DRS_FOGSTART, floatBits(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, floatBits(4.0f));
+    // rhw 0.5 puts the quad at depth 2: half way into the fog.
+    const QuadVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                                {7.5f, -0.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                                {-0.5f, 7.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0},
+                                {7.5f, 7.5f, 0.5f, 0.5f, 0xFFFF0000, 0, 0}};
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+    EXPECT_TRUE(colourNear(pixel(4, 4) & 0xFFFFFF, 0x800080));
+
+    struct SpecularVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    const SpecularVertex fogged[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0x40000000},
+                                      {7.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0x40000000},
+                                      {-0.5f, 7.5f, 0.5f, 1, 0xFFFF0000, 0x40000000},
+                                      {7.5f, 7.5f, 0.5f, 1, 0xFFFF0000, 0x40000000}};
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, fogged, sizeof(SpecularVertex));
+    EXPECT_TRUE(colourNear(pixel(4, 4) & 0xFFFFFF, 0x4000BF));  // a quarter of the colour left
 }
 
 }  // namespace
