@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
   xvfb xauth
 )
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/d3d8/format_info.h"
+#include "platform/d3d8/fvf_layout.h"
 
 namespace lftest {
 namespace {
@@ -68,20 +69,6 @@ std::string hex(DWORD value)
     char out[16];
     std::snprintf(out, sizeof out, "0x%08X", value);
     return out;
-}
-
-// Bytes of vertices a primitive count reads.
-UINT vertexCountFor(D3DPRIMITIVETYPE type, UINT primitives)
-{
-    switch (type) {
-    case D3DPT_POINTLIST: return primitives;
-    case D3DPT_LINELIST: return primitives * 2;
-    case D3DPT_LINESTRIP: return primitives + 1;
-    case D3DPT_TRIANGLELIST: return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitives + 2;
-    }
-    return 0;
 }
 
 // Declaration tokens up to and including the end token.
@@ -165,11 +152,14 @@ std::vector<std::string> TraceDevice::callsTo(const std::string& method) const
     return found;
 }
 
+// While a block is being recorded, Set* calls go into the block only, as Direct3D records
+// them without applying them.
 void TraceDevice::setState(std::function<void()> apply)
 {
-    apply();
     if (recordingBlock_)
         recording_.calls.push_back(std::move(apply));
+    else
+        apply();
 }
 
 void TraceDevice::holdForBlock(IUnknown* object)
@@ -730,7 +720,7 @@ HRESULT TraceDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
     if (!vertexData || stride == 0)
         return D3DERR_INVALIDCALL;
     const auto* bytes = static_cast<const BYTE*>(vertexData);
-    const std::size_t size = std::size_t(vertexCountFor(type, primitiveCount)) * stride;
+    const std::size_t size = std::size_t(d3d8::verticesFor(type, primitiveCount)) * stride;
     draws_.push_back({"DrawPrimitiveUP", type, primitiveCount, vertexShader_, stride,
                       std::vector<BYTE>(bytes, bytes + size), {}});
     return D3D_OK;
@@ -751,7 +741,7 @@ HRESULT TraceDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVerte
         return D3DERR_INVALIDCALL;
     const auto* vertices = static_cast<const BYTE*>(vertexData);
     const auto* indices = static_cast<const BYTE*>(indexData);
-    const std::size_t indexSize = std::size_t(vertexCountFor(type, primitiveCount)) *
+    const std::size_t indexSize = std::size_t(d3d8::verticesFor(type, primitiveCount)) *
                                   (indexFormat == D3DFMT_INDEX16 ? 2 : 4);
     const std::size_t vertexEnd = std::size_t(minVertexIndex + vertexCount) * stride;
     draws_.push_back({"DrawIndexedPrimitiveUP", type, primitiveCount, vertexShader_, stride,

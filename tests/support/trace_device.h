@@ -5,7 +5,8 @@
 // written as decimal numbers (floats with %g), resources by their names (resourceName), null
 // pointers as "null", matrices, viewports, materials and lights as their numbers in braces.
 // It keeps the states set on it (render states, stage states, textures, transforms...) for
-// queries, records state blocks and replays them on ApplyStateBlock, and returns results that
+// queries, records state blocks (Set* calls between BeginStateBlock and EndStateBlock go into
+// the block only) and replays them on ApplyStateBlock, and returns results that
 // a test can choose (device loss, failing creation).
 #include <functional>
 #include <map>
@@ -159,7 +160,7 @@ public:
 
 private:
     void record(std::string line);
-    // Applies a Set* call now and, while a state block is being recorded, adds it to the block.
+    // Applies a Set* call now, or adds it to the state block being recorded.
     void setState(std::function<void()> apply);
     std::string nextName(const char* kind);
     template <class T>

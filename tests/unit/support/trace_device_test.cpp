@@ -96,6 +96,9 @@ TEST(TraceDevice, StateBlocksReplayWhatWasSetWhileRecording)
     DWORD token = 0;
     ASSERT_EQ(device.EndStateBlock(&token), D3D_OK);
     texture->Release();  // the block holds its own reference
+    // Recording left the device's state alone.
+    EXPECT_EQ(device.renderState(D3DRS_ALPHABLENDENABLE), 0u);
+    EXPECT_EQ(device.texture(1), nullptr);
 
     device.SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device.SetTexture(1, nullptr);

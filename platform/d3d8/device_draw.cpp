@@ -1,0 +1,519 @@
+// Drawing: applying the recorded state to OpenGL, streaming vertices, Clear.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d8/buffer.h"
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/format_info.h"
+#include "platform/d3d8/texture.h"
+
+namespace d3d8 {
+namespace {
+
+GLenum blendFactor(DWORD blend)
+{
+    switch (blend) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLenum blendEquation(DWORD op)
+{
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum compareFunc(DWORD func)
+{
+    switch (func) {
+    case D3DCMP_NEVER: return GL_NEVER;
+    case D3DCMP_LESS: return GL_LESS;
+    case D3DCMP_EQUAL: return GL_EQUAL;
+    case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case D3DCMP_GREATER: return GL_GREATER;
+    case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum stencilOp(DWORD op)
+{
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLint addressMode(DWORD mode)
+{
+    switch (mode) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum primitiveMode(D3DPRIMITIVETYPE type)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+void colourOf(D3DCOLOR c, float out[4])
+{
+    out[0] = float((c >> 16) & 0xFF) / 255.0f;
+    out[1] = float((c >> 8) & 0xFF) / 255.0f;
+    out[2] = float(c & 0xFF) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+}  // namespace
+
+TextureKind Device::textureKind(DWORD stage) const
+{
+    const GlTexture* texture = glTextureOf(state_.textures[stage]);
+    if (!texture)
+        return TextureKind::None;
+    if (texture->glTarget() == GL_TEXTURE_CUBE_MAP)
+        return TextureKind::Cube;
+    const FormatInfo info = formatInfo(texture->format());
+    if (info.depth)
+        return info.bytesPerBlock == 2 ? TextureKind::Shadow16 : TextureKind::Shadow24;
+    return TextureKind::Flat;
+}
+
+void Device::applyFramebuffer()
+{
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer_);
+    renderTarget_->attach(GL_COLOR_ATTACHMENT0);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (depthStencil_) {
+        const bool stencil = formatInfo(depthStencil_->desc().Format).stencil;
+        depthStencil_->attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+    }
+}
+
+void Device::applyBlend()
+{
+    const auto& rs = state_.renderStates;
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        GLenum src = blendFactor(rs[D3DRS_SRCBLEND]);
+        GLenum dst = blendFactor(rs[D3DRS_DESTBLEND]);
+        // The BOTH* factors set the source factor and override the destination factor.
+        if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+            src = GL_SRC_ALPHA;
+            dst = GL_ONE_MINUS_SRC_ALPHA;
+        } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+            src = GL_ONE_MINUS_SRC_ALPHA;
+            dst = GL_SRC_ALPHA;
+        }
+        glBlendFunc(src, dst);
+        glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask(mask & D3DCOLORWRITEENABLE_RED, mask & D3DCOLORWRITEENABLE_GREEN,
+                mask & D3DCOLORWRITEENABLE_BLUE, mask & D3DCOLORWRITEENABLE_ALPHA);
+}
+
+void Device::applyDepthStencil()
+{
+    const auto& rs = state_.renderStates;
+    // Without a depth surface there is nothing to test against, as in Direct3D.
+    if (rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(compareFunc(rs[D3DRS_ZFUNC]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_STENCILENABLE] && depthStencil_) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(compareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
+                      rs[D3DRS_STENCILMASK]);
+        glStencilOp(stencilOp(rs[D3DRS_STENCILFAIL]), stencilOp(rs[D3DRS_STENCILZFAIL]),
+                    stencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+}
+
+// Surfaces hold rows top-down in GL memory, which mirrors y: a triangle clockwise on a
+// Direct3D screen is counter-clockwise to GL.
+void Device::applyRaster()
+{
+    const auto& rs = state_.renderStates;
+    switch (rs[D3DRS_CULLMODE]) {
+    case D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_FRONT);
+        break;
+    case D3DCULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(GL_BACK);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+    const DWORD fill = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    if (rs[D3DRS_MULTISAMPLEANTIALIAS])
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
+    glPointSize(std::clamp(asFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f));
+}
+
+void Device::applyViewport()
+{
+    const D3DVIEWPORT8& v = state_.viewport;
+    glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    // Pre-transformed z is the stored depth as given.
+    glDepthRange(0.0, 1.0);
+}
+
+void Device::applySampler(DWORD stage)
+{
+    const auto& ts = state_.stageStates[stage];
+    const GLuint sampler = samplers_[stage];
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, addressMode(ts[D3DTSS_ADDRESSW]));
+    float border[4];
+    colourOf(ts[D3DTSS_BORDERCOLOR], border);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    const DWORD mag = ts[D3DTSS_MAGFILTER], min = ts[D3DTSS_MINFILTER], mip = ts[D3DTSS_MIPFILTER];
+    const bool magLinear = mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC;
+    const bool minLinear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC;
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (mip >= D3DTEXF_LINEAR)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
+    const float maxAnisotropy = anisotropic
+        ? std::clamp(float(ts[D3DTSS_MAXANISOTROPY]), 1.0f, float(caps_.MaxAnisotropy)) : 1.0f;
+    if (caps_.MaxAnisotropy > 1)
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, asFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ts[D3DTSS_MAXMIPLEVEL]));
+    const TextureKind kind = textureKind(stage);
+    const bool shadow = kind == TextureKind::Shadow16 || kind == TextureKind::Shadow24;
+    glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE,
+                        shadow ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+    glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+}
+
+void Device::bindTextures()
+{
+    for (DWORD stage = 0; stage < kStageCount; ++stage) {
+        if (!(dirtyTextures_ & (1u << stage)))
+            continue;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        const GlTexture* texture = glTextureOf(state_.textures[stage]);
+        if (texture)
+            glBindTexture(texture->glTarget(), texture->glName());
+        else
+            glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    dirtyTextures_ = 0;
+}
+
+void Device::uploadUniforms(FfpProgram& program)
+{
+    if (program.uniformSerial == uniformSerial_)
+        return;
+    program.uniformSerial = uniformSerial_;
+    const auto& rs = state_.renderStates;
+    const D3DVIEWPORT8& v = state_.viewport;
+    glUniform4f(program.viewport, float(v.X), float(v.Y), float(v.Width), float(v.Height));
+    float colour[4];
+    colourOf(rs[D3DRS_TEXTUREFACTOR], colour);
+    glUniform4fv(program.textureFactor, 1, colour);
+    glUniform1f(program.alphaRef, float(rs[D3DRS_ALPHAREF] & 0xFF));
+    colourOf(rs[D3DRS_FOGCOLOR], colour);
+    glUniform4fv(program.fogColor, 1, colour);
+    glUniform3f(program.fogParams, asFloat(rs[D3DRS_FOGSTART]), asFloat(rs[D3DRS_FOGEND]),
+                asFloat(rs[D3DRS_FOGDENSITY]));
+    for (DWORD s = 0; s < kStageCount; ++s) {
+        if (program.bumpMatrix[s] < 0)
+            continue;
+        const auto& ts = state_.stageStates[s];
+        // Column-major: u' = u + M00 du + M10 dv, v' = v + M01 du + M11 dv.
+        const float m[4] = {asFloat(ts[D3DTSS_BUMPENVMAT00]), asFloat(ts[D3DTSS_BUMPENVMAT01]),
+                            asFloat(ts[D3DTSS_BUMPENVMAT10]), asFloat(ts[D3DTSS_BUMPENVMAT11])};
+        glUniformMatrix2fv(program.bumpMatrix[s], 1, GL_FALSE, m);
+        glUniform2f(program.bumpLuminance[s], asFloat(ts[D3DTSS_BUMPENVLSCALE]),
+                    asFloat(ts[D3DTSS_BUMPENVLOFFSET]));
+    }
+}
+
+bool Device::flush(DWORD fvf)
+{
+    gl_->makeCurrent();
+    if (dirty_ & kDirtyFramebuffer)
+        applyFramebuffer();
+    if (dirty_ & kDirtyBlend)
+        applyBlend();
+    if (dirty_ & kDirtyDepthStencil)
+        applyDepthStencil();
+    if (dirty_ & kDirtyRaster)
+        applyRaster();
+    if (dirty_ & kDirtyViewport)
+        applyViewport();
+    for (DWORD stage = 0; stage < kStageCount; ++stage)
+        if (dirtySamplers_ & (1u << stage)) {
+            applySampler(stage);
+            boundKinds_[stage] = textureKind(stage);
+        }
+    dirtySamplers_ = 0;
+    bindTextures();
+    if (dirty_ & kDirtyProgram) {
+        program_ = programs_.get(makeFfpKey(state_, fvf, boundKinds_));
+        if (program_)
+            glUseProgram(program_->program);
+    }
+    dirty_ = 0;
+    if (!program_) {
+        dirty_ |= kDirtyProgram;
+        return false;
+    }
+    uploadUniforms(*program_);
+    return true;
+}
+
+void Device::setVertexLayout(DWORD fvf, UINT stride)
+{
+    layoutFvf_ = fvf;
+    layoutStride_ = stride;
+    const FvfLayout layout = fvfLayout(fvf);
+    const auto pointer = [stride](GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                  int offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
+                              reinterpret_cast<const void*>(std::uintptr_t(offset)));
+    };
+    for (GLuint i = 0; i < 11; ++i)
+        glDisableVertexAttribArray(i);
+    pointer(0, GLint(layout.positionFloats), GL_FLOAT, GL_FALSE, 0);
+    if (layout.diffuse >= 0)
+        pointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.diffuse);
+    if (layout.specular >= 0)
+        pointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.specular);
+    for (UINT i = 0; i < layout.texSets; ++i)
+        pointer(3 + i, GLint(layout.texFloats[i]), GL_FLOAT, GL_FALSE, layout.texOffset[i]);
+}
+
+// Vertices go into a streaming buffer at a multiple of the stride, so the attribute pointers
+// stay valid from draw to draw and the first vertex is an index into the buffer.
+HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices,
+                             UINT vertexBytes, UINT stride, const BYTE* indices, UINT indexSize)
+{
+    const DWORD fvf = state_.vertexShader;
+    const FvfLayout layout = fvfLayout(fvf);
+    // Transformed vertices and shaders belong to the transformed pipeline, not drawn yet.
+    if (layout.size == 0 || layout.positionFloats != 4 || stride < layout.size)
+        return D3DERR_INVALIDCALL;
+    const UINT count = verticesFor(type, primitiveCount);
+    if (count == 0)
+        return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+    if (lost_)
+        return D3D_OK;  // drawing on a lost device is silently dropped
+    if (!flush(fvf))
+        return D3D_OK;
+    const std::size_t indexBytes = std::size_t(count) * indexSize;
+    if (vertexBytes > kStreamBytes || indexBytes > kStreamBytes)
+        return D3DERR_INVALIDCALL;
+
+    std::size_t offset = (vertexStreamOffset_ + stride - 1) / stride * stride;
+    if (offset + vertexBytes > kStreamBytes) {
+        glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    if (stride != layoutStride_ || fvf != layoutFvf_)
+        setVertexLayout(fvf, stride);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(vertexBytes), vertices);
+    vertexStreamOffset_ = offset + vertexBytes;
+    const GLint first = GLint(offset / stride);
+    const GLenum mode = primitiveMode(type);
+    if (!indices) {
+        glDrawArrays(mode, first, GLsizei(count));
+        return D3D_OK;
+    }
+    std::size_t indexOffset = (indexStreamOffset_ + 3) / 4 * 4;
+    if (indexOffset + indexBytes > kStreamBytes) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+        indexOffset = 0;
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexOffset), GLsizeiptr(indexBytes), indices);
+    indexStreamOffset_ = indexOffset + indexBytes;
+    glDrawElementsBaseVertex(mode, GLsizei(count), indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(indexOffset), first);
+    return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
+                                UINT stride)
+{
+    if (!vertexData || stride == 0)
+        return D3DERR_INVALIDCALL;
+    const UINT count = verticesFor(type, primitiveCount);
+    return drawVertices(type, primitiveCount, static_cast<const BYTE*>(vertexData), count * stride,
+                        stride, nullptr, 0);
+}
+
+// Every index must name one of the vertices the call declares, so nothing outside the
+// caller's array is read.
+HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex,
+                                       UINT vertexCount, UINT primitiveCount,
+                                       const void* indexData, D3DFORMAT indexFormat,
+                                       const void* vertexData, UINT stride)
+{
+    if (!indexData || !vertexData || stride == 0 ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    const UINT count = verticesFor(type, primitiveCount);
+    const UINT indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
+    const UINT end = minVertexIndex + vertexCount;
+    for (UINT i = 0; i < count; ++i) {
+        DWORD index = 0;
+        std::memcpy(&index, static_cast<const BYTE*>(indexData) + std::size_t(i) * indexSize,
+                    indexSize);
+        if (index < minVertexIndex || index >= end)
+            return D3DERR_INVALIDCALL;
+    }
+    return drawVertices(type, primitiveCount, static_cast<const BYTE*>(vertexData), end * stride,
+                        stride, static_cast<const BYTE*>(indexData), indexSize);
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    const auto* buffer = dynamic_cast<VertexBuffer*>(state_.streams[0].buffer);
+    const UINT stride = state_.streams[0].stride;
+    const UINT count = verticesFor(type, primitiveCount);
+    if (!buffer || stride == 0)
+        return D3DERR_INVALIDCALL;
+    const std::size_t begin = std::size_t(startVertex) * stride;
+    const std::size_t bytes = std::size_t(count) * stride;
+    if (begin + bytes > buffer->bytes().size())
+        return D3DERR_INVALIDCALL;
+    return drawVertices(type, primitiveCount, buffer->bytes().data() + begin, UINT(bytes), stride,
+                        nullptr, 0);
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                     UINT startIndex, UINT primitiveCount)
+{
+    const auto* vertices = dynamic_cast<VertexBuffer*>(state_.streams[0].buffer);
+    const auto* indices = dynamic_cast<IndexBuffer*>(state_.indices);
+    const UINT stride = state_.streams[0].stride;
+    if (!vertices || !indices || stride == 0)
+        return D3DERR_INVALIDCALL;
+    const UINT indexSize = indices->desc().Format == D3DFMT_INDEX16 ? 2 : 4;
+    const std::size_t indexBegin = std::size_t(startIndex) * indexSize;
+    const std::size_t indexBytes = std::size_t(verticesFor(type, primitiveCount)) * indexSize;
+    const std::size_t vertexBegin = std::size_t(state_.baseVertexIndex) * stride;
+    if (indexBegin + indexBytes > indices->bytes().size() ||
+        vertexBegin > vertices->bytes().size() ||
+        std::size_t(minIndex + vertexCount) * stride > vertices->bytes().size() - vertexBegin)
+        return D3DERR_INVALIDCALL;
+    return DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount,
+                                  indices->bytes().data() + indexBegin, indices->desc().Format,
+                                  vertices->bytes().data() + vertexBegin, stride);
+}
+
+// Clears the rectangles (or the whole viewport) clipped to the viewport; depth and stencil
+// need a depth surface, stencil one with stencil bits.
+HRESULT Device::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil)
+{
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
+        return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) && !formatInfo(depthStencil_->desc().Format).stencil)
+        return D3DERR_INVALIDCALL;
+    if (rectCount && !rects)
+        return D3DERR_INVALIDCALL;
+    if (lost_)
+        return D3D_OK;
+    gl_->makeCurrent();
+    if (dirty_ & kDirtyFramebuffer) {
+        applyFramebuffer();
+        dirty_ &= ~unsigned(kDirtyFramebuffer);
+    }
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        float c[4];
+        colourOf(color, c);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        glClearStencil(GLint(stencil & 0xFF));
+        glStencilMask(0xFF);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (!mask)
+        return D3D_OK;
+    const D3DVIEWPORT8& v = state_.viewport;
+    const D3DRECT whole{LONG(v.X), LONG(v.Y), LONG(v.X + v.Width), LONG(v.Y + v.Height)};
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < (rectCount ? rectCount : 1); ++i) {
+        const D3DRECT r = rectCount ? rects[i] : whole;
+        const LONG x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
+        const LONG x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    dirty_ |= kDirtyBlend | kDirtyDepthStencil;  // the write masks were opened for the clear
+    return D3D_OK;
+}
+
+}  // namespace d3d8

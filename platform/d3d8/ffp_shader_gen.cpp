@@ -1,0 +1,328 @@
+#include "platform/d3d8/ffp_shader_gen.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace d3d8 {
+namespace {
+
+std::uint8_t setSize(DWORD fvf, DWORD set)
+{
+    switch ((fvf >> (16 + set * 2)) & 3) {
+    case D3DFVF_TEXTUREFORMAT1: return 1;
+    case D3DFVF_TEXTUREFORMAT3: return 3;
+    case D3DFVF_TEXTUREFORMAT4: return 4;
+    default: return 2;
+    }
+}
+
+bool validOp(DWORD op) { return op >= D3DTOP_DISABLE && op <= D3DTOP_LERP; }
+
+bool isBump(std::uint8_t op) { return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE; }
+
+std::string argument(std::uint8_t arg)
+{
+    std::string base;
+    switch (arg & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE: base = "diffuse"; break;
+    case D3DTA_TEXTURE: base = "tex"; break;
+    case D3DTA_TFACTOR: base = "uTFactor"; break;
+    case D3DTA_SPECULAR: base = "specular"; break;
+    case D3DTA_TEMP: base = "temp"; break;
+    default: base = "current"; break;
+    }
+    if (arg & D3DTA_ALPHAREPLICATE)
+        base = "vec4(" + base + ".a)";
+    if (arg & D3DTA_COMPLEMENT)
+        base = "(vec4(1.0) - " + base + ")";
+    return base;
+}
+
+// The operation on arguments x0, x1, x2 restricted to the channels `c` (".rgb" or ".a").
+std::string operation(std::uint8_t op, const std::string& x, const std::string& c)
+{
+    const std::string a0 = x + "0" + c, a1 = x + "1" + c, a2 = x + "2" + c;
+    switch (op) {
+    case D3DTOP_SELECTARG2: return a2;
+    case D3DTOP_MODULATE: return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X: return a1 + " * " + a2 + " * 2.0";
+    case D3DTOP_MODULATE4X: return a1 + " * " + a2 + " * 4.0";
+    case D3DTOP_ADD: return a1 + " + " + a2;
+    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - 0.5";
+    case D3DTOP_ADDSIGNED2X: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
+    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " * (1.0 - " + a1 + ")";
+    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
+    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", tex.a)";
+    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", uTFactor.a)";
+    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
+    case D3DTOP_BLENDTEXTUREALPHAPM: return a1 + " + " + a2 + " * (1.0 - tex.a)";
+    case D3DTOP_MODULATEALPHA_ADDCOLOR: return a1 + " + " + x + "1.a * " + a2;
+    case D3DTOP_MODULATECOLOR_ADDALPHA: return a1 + " * " + a2 + " + " + x + "1.a";
+    case D3DTOP_MODULATEINVALPHA_ADDCOLOR: return "(1.0 - " + x + "1.a) * " + a2 + " + " + a1;
+    case D3DTOP_MODULATEINVCOLOR_ADDALPHA: return "(1.0 - " + a1 + ") * " + a2 + " + " + x + "1.a";
+    case D3DTOP_DOTPRODUCT3:
+        return (c == ".a" ? "" : "vec3(") + std::string("dot((") + x + "1.rgb - 0.5) * 2.0, (" + x +
+               "2.rgb - 0.5) * 2.0)" + (c == ".a" ? "" : ")");
+    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
+    case D3DTOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+    default: return a1;  // SELECTARG1, and operations ValidateDevice refuses
+    }
+}
+
+std::string sample(const StageKey& stage, int s)
+{
+    const std::string sampler = "uTex" + std::to_string(s);
+    switch (stage.texture) {
+    case TextureKind::None:
+        return "vec4(1.0)";
+    case TextureKind::Cube:
+        return "texture(" + sampler + ", coord.xyz)";
+    case TextureKind::Shadow16:
+    case TextureKind::Shadow24: {
+        const char* scale = stage.texture == TextureKind::Shadow16 ? "65535.0" : "16777215.0";
+        const std::string p = stage.projectedCount == 4 ? "(coord.xyz / coord.w)" : "coord.xyz";
+        return "vec4(texture(" + sampler + ", vec3(" + p + ".xy, " + p + ".z / " + scale + ")))";
+    }
+    case TextureKind::Flat:
+        break;
+    }
+    if (stage.projectedCount == 4)
+        return "textureProj(" + sampler + ", coord)";
+    if (stage.projectedCount == 3)
+        return "textureProj(" + sampler + ", coord.xyz)";
+    return "texture(" + sampler + ", coord.xy)";
+}
+
+const char* samplerType(TextureKind kind)
+{
+    switch (kind) {
+    case TextureKind::Cube: return "samplerCube";
+    case TextureKind::Shadow16:
+    case TextureKind::Shadow24: return "sampler2DShadow";
+    default: return "sampler2D";
+    }
+}
+
+}  // namespace
+
+bool FfpKey::operator==(const FfpKey& other) const
+{
+    return std::memcmp(this, &other, sizeof *this) == 0;
+}
+
+std::size_t FfpKeyHash::operator()(const FfpKey& key) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&key);
+    std::size_t hash = 1469598103934665603ull;
+    for (std::size_t i = 0; i < sizeof key; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::string FfpKey::describe() const
+{
+    std::ostringstream out;
+    out << (preTransformed ? "rhw" : "xyz") << (hasDiffuse ? " diffuse" : "")
+        << (hasSpecular ? " specular" : "") << " tex" << int(texSetCount);
+    for (int s = 0; s < int(kStageCount) && stages[s].colorOp; ++s) {
+        const StageKey& st = stages[s];
+        out << " | s" << s << " c" << int(st.colorOp) << "(" << int(st.colorArg[0]) << ","
+            << int(st.colorArg[1]) << "," << int(st.colorArg[2]) << ") a" << int(st.alphaOp) << "("
+            << int(st.alphaArg[0]) << "," << int(st.alphaArg[1]) << "," << int(st.alphaArg[2])
+            << ") t" << int(st.texture) << " i" << int(st.texCoordIndex);
+        if (st.projectedCount)
+            out << " proj" << int(st.projectedCount);
+        if (st.resultTemp)
+            out << " ->temp";
+    }
+    if (alphaFunc)
+        out << " | alpha" << int(alphaFunc);
+    if (fogMode)
+        out << " | fog" << int(fogMode) << (fogFromTable ? " table" : " vertex");
+    if (specularAdd)
+        out << " | +specular";
+    if (flatShade)
+        out << " | flat";
+    return out.str();
+}
+
+FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures)
+{
+    FfpKey key;
+    key.preTransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    key.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    key.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    key.texSetCount = std::uint8_t(sets > 8 ? 8 : sets);
+    for (DWORD i = 0; i < key.texSetCount; ++i)
+        key.texSetSize[i] = setSize(fvf, i);
+
+    // The cascade ends at the first stage whose colour operation is disabled.
+    for (DWORD s = 0; s < kStageCount; ++s) {
+        const auto& ts = state.stageStates[s];
+        const DWORD colorOp = ts[D3DTSS_COLOROP];
+        if (colorOp == D3DTOP_DISABLE || !validOp(colorOp))
+            break;
+        StageKey& st = key.stages[s];
+        st.colorOp = std::uint8_t(colorOp);
+        st.colorArg[0] = std::uint8_t(ts[D3DTSS_COLORARG0] & 0x3F);
+        st.colorArg[1] = std::uint8_t(ts[D3DTSS_COLORARG1] & 0x3F);
+        st.colorArg[2] = std::uint8_t(ts[D3DTSS_COLORARG2] & 0x3F);
+        const DWORD alphaOp = ts[D3DTSS_ALPHAOP];
+        st.alphaOp = std::uint8_t(validOp(alphaOp) ? alphaOp : D3DTOP_DISABLE);
+        st.alphaArg[0] = std::uint8_t(ts[D3DTSS_ALPHAARG0] & 0x3F);
+        st.alphaArg[1] = std::uint8_t(ts[D3DTSS_ALPHAARG1] & 0x3F);
+        st.alphaArg[2] = std::uint8_t(ts[D3DTSS_ALPHAARG2] & 0x3F);
+        st.texCoordIndex = std::uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
+        const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+        if (flags & D3DTTFF_PROJECTED) {
+            const DWORD count = flags & 0xFF;
+            const DWORD available = st.texCoordIndex < key.texSetCount
+                                        ? key.texSetSize[st.texCoordIndex] : 0;
+            st.projectedCount = std::uint8_t(count ? count : available);
+        }
+        st.texture = textures[s];
+        st.resultTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
+    }
+
+    const auto& rs = state.renderStates;
+    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS &&
+        rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS)
+        key.alphaFunc = std::uint8_t(rs[D3DRS_ALPHAFUNC]);
+    if (rs[D3DRS_FOGENABLE]) {
+        if (rs[D3DRS_FOGTABLEMODE] >= D3DFOG_EXP && rs[D3DRS_FOGTABLEMODE] <= D3DFOG_LINEAR) {
+            key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
+            key.fogFromTable = 1;
+        } else if (rs[D3DRS_FOGVERTEXMODE] >= D3DFOG_EXP &&
+                   rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR && key.hasSpecular) {
+            // Pre-transformed vertices carry their fog factor in the specular alpha.
+            key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
+        }
+    }
+    key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
+    key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    return key;
+}
+
+FfpSource generateFfpSource(const FfpKey& key)
+{
+    const std::string interp = key.flatShade ? "flat " : "";
+    FfpSource src;
+
+    std::ostringstream vs;
+    vs << "#version 330 core\n"
+          "layout(location = 0) in vec4 inPosition;\n"
+          "layout(location = 1) in vec4 inDiffuse;\n"
+          "layout(location = 2) in vec4 inSpecular;\n";
+    for (int i = 0; i < key.texSetCount; ++i)
+        vs << "layout(location = " << 3 + i << ") in vec4 inTex" << i << ";\n";
+    vs << "uniform vec4 uViewport;\n"
+       << interp << "out vec4 vDiffuse;\n"
+       << interp << "out vec4 vSpecular;\n"
+       << "out float vFogDepth;\n";
+    for (int i = 0; i < key.texSetCount; ++i)
+        vs << "out vec4 vTex" << i << ";\n";
+    // Pixel centres lie on integer coordinates, so x + 0.5 is the GL window coordinate; rows
+    // grow downwards in memory as in Direct3D, so no flip happens here.
+    vs << "void main() {\n"
+          "    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
+          "    vec2 ndc = (inPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
+          "    gl_Position = vec4(ndc, inPosition.z * 2.0 - 1.0, 1.0) * w;\n"
+          "    vFogDepth = w;\n";
+    vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
+    vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
+    for (int i = 0; i < key.texSetCount; ++i)
+        vs << "    vTex" << i << " = inTex" << i << ";\n";
+    vs << "}\n";
+    src.vertex = vs.str();
+
+    std::ostringstream fs;
+    fs << "#version 330 core\n"
+       << interp << "in vec4 vDiffuse;\n"
+       << interp << "in vec4 vSpecular;\n"
+       << "in float vFogDepth;\n";
+    for (int i = 0; i < key.texSetCount; ++i)
+        fs << "in vec4 vTex" << i << ";\n";
+    fs << "uniform vec4 uTFactor;\n"
+          "uniform float uAlphaRef;\n"
+          "uniform vec4 uFogColor;\n"
+          "uniform vec3 uFogParams;\n"
+          "out vec4 fragColor;\n";
+    for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s) {
+        const StageKey& st = key.stages[s];
+        if (st.texture != TextureKind::None)
+            fs << "uniform " << samplerType(st.texture) << " uTex" << s << ";\n";
+        if (isBump(st.colorOp))
+            fs << "uniform mat2 uBumpMat" << s << ";\nuniform vec2 uBumpLum" << s << ";\n";
+    }
+    fs << "void main() {\n"
+          "    vec4 diffuse = vDiffuse;\n"
+          "    vec4 specular = vSpecular;\n"
+          "    vec4 current = diffuse;\n"
+          "    vec4 temp = vec4(0.0);\n"
+          "    vec2 bumpOffset = vec2(0.0);\n"
+          "    float bumpLuminance = 1.0;\n";
+    for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s) {
+        const StageKey& st = key.stages[s];
+        const bool afterBump = s > 0 && isBump(key.stages[s - 1].colorOp);
+        fs << "    {\n";
+        fs << "        vec4 coord = "
+           << (st.texCoordIndex < key.texSetCount ? "vTex" + std::to_string(st.texCoordIndex)
+                                                  : std::string("vec4(0.0, 0.0, 0.0, 1.0)"))
+           << ";\n";
+        if (afterBump)
+            fs << "        coord.xy += bumpOffset;\n";
+        fs << "        vec4 tex = " << sample(st, s) << ";\n";
+        if (afterBump && key.stages[s - 1].colorOp == D3DTOP_BUMPENVMAPLUMINANCE)
+            fs << "        tex.rgb *= bumpLuminance;\n";
+        if (isBump(st.colorOp)) {
+            // The bump stage only perturbs the next stage; CURRENT passes through it.
+            fs << "        bumpOffset = uBumpMat" << s << " * tex.xy;\n"
+               << "        bumpLuminance = clamp(tex.b * uBumpLum" << s << ".x + uBumpLum" << s
+               << ".y, 0.0, 1.0);\n    }\n";
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            fs << "        vec4 c" << i << " = " << argument(st.colorArg[i]) << ";\n";
+        fs << "        vec4 result;\n";
+        fs << "        result.rgb = " << operation(st.colorOp, "c", ".rgb") << ";\n";
+        if (st.colorOp == D3DTOP_DOTPRODUCT3) {
+            fs << "        result.a = result.r;\n";
+        } else if (st.alphaOp == D3DTOP_DISABLE) {
+            fs << "        result.a = current.a;\n";
+        } else {
+            for (int i = 0; i < 3; ++i)
+                fs << "        vec4 a" << i << " = " << argument(st.alphaArg[i]) << ";\n";
+            fs << "        result.a = " << operation(st.alphaOp, "a", ".a") << ";\n";
+        }
+        fs << "        " << (st.resultTemp ? "temp" : "current")
+           << " = clamp(result, 0.0, 1.0);\n    }\n";
+    }
+    if (key.specularAdd)
+        fs << "    current.rgb = min(current.rgb + specular.rgb, vec3(1.0));\n";
+    if (key.fogMode) {
+        if (!key.fogFromTable)
+            fs << "    float fog = specular.a;\n";
+        else if (key.fogMode == D3DFOG_LINEAR)
+            fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";
+        else if (key.fogMode == D3DFOG_EXP)
+            fs << "    float fog = exp(-uFogParams.z * vFogDepth);\n";
+        else
+            fs << "    float fog = exp(-(uFogParams.z * vFogDepth) * (uFogParams.z * vFogDepth));\n";
+        fs << "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
+    }
+    if (key.alphaFunc) {
+        // The test compares 8-bit values, as the alpha reference is one.
+        static const char* const tests[] = {"", "false", "a < ref", "a == ref", "a <= ref",
+                                            "a > ref", "a != ref", "a >= ref", "true"};
+        fs << "    float a = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+              "    float ref = uAlphaRef;\n"
+              "    if (!(" << tests[key.alphaFunc] << ")) discard;\n";
+    }
+    fs << "    fragColor = current;\n}\n";
+    src.fragment = fs.str();
+    return src;
+}
+
+}  // namespace d3d8

@@ -1,0 +1,77 @@
+#pragma once
+// Fixed-function program generation: a compact key of the Direct3D state that shapes the
+// program (vertex layout, the texture-stage cascade, texture kinds, alpha test, fog,
+// specular, shading) and the GLSL 3.30 text made from it. Pure code: knows nothing of
+// OpenGL objects or of the device; the program cache compiles what it returns.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/d3d8/device_state.h"
+
+namespace d3d8 {
+
+// What a stage's texture is, as the program samples it.
+enum class TextureKind : std::uint8_t {
+    None,      // nothing bound: the stage's texture reads as opaque white
+    Flat,      // 2D texture
+    Cube,
+    Shadow16,  // depth texture: compared, z in units of 2^16 - 1
+    Shadow24,  // depth texture: compared, z in units of 2^24 - 1
+};
+
+struct StageKey {
+    std::uint8_t colorOp = 0;  // 0 past the last enabled stage
+    std::uint8_t colorArg[3] = {};
+    std::uint8_t alphaOp = 0;
+    std::uint8_t alphaArg[3] = {};
+    std::uint8_t texCoordIndex = 0;
+    std::uint8_t projectedCount = 0;  // component count divided through; 0 when not projected
+    TextureKind texture = TextureKind::None;
+    std::uint8_t resultTemp = 0;
+};
+
+// Every member is a byte, so the key has no padding and compares and hashes as bytes.
+struct FfpKey {
+    std::uint8_t preTransformed = 0;
+    std::uint8_t hasDiffuse = 0;
+    std::uint8_t hasSpecular = 0;
+    std::uint8_t texSetCount = 0;
+    std::array<std::uint8_t, 8> texSetSize{};  // floats per coordinate set
+    std::array<StageKey, kStageCount> stages{};
+    std::uint8_t alphaFunc = 0;  // D3DCMPFUNC; 0 when the alpha test is off
+    std::uint8_t fogMode = 0;    // D3DFOGMODE in use
+    std::uint8_t fogFromTable = 0;  // 1: from the vertex's w (table fog); 0: from specular alpha
+    std::uint8_t specularAdd = 0;
+    std::uint8_t flatShade = 0;
+
+    bool operator==(const FfpKey& other) const;
+    // One line naming every non-default field, for debugging.
+    std::string describe() const;
+};
+
+struct FfpKeyHash {
+    std::size_t operator()(const FfpKey& key) const;
+};
+
+// The kind of texture bound to each stage; the device fills it from the bound objects.
+using StageTextureKinds = std::array<TextureKind, kStageCount>;
+
+// The key for drawing vertices of this FVF code with this state.
+FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures);
+
+struct FfpSource {
+    std::string vertex;
+    std::string fragment;
+};
+
+// Uniform and attribute names the generated programs use: attributes at fixed locations
+// (position 0, diffuse 1, specular 2, coordinate set n at 3 + n), samplers "uTex<n>",
+// "uTFactor" (vec4), "uViewport" (x, y, width, height of the viewport in pixels),
+// "uAlphaRef" (0..255), "uFogColor" (vec4), "uFogParams" (start, end, density),
+// "uBumpMat<n>" (mat2, column-major from BUMPENVMAT00/01/10/11) and "uBumpLum<n>" (scale,
+// offset).
+FfpSource generateFfpSource(const FfpKey& key);
+
+}  // namespace d3d8

@@ -1,0 +1,104 @@
+// lf-props: readable JSON descriptions to PropertySet description files and back.
+#include "props_json.h"
+#include "tool_command_line.h"
+#include "tool_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const char* const usage = R"(Usage:
+  lf-props build DESCRIPTION.json [-o FILE.bin]   JSON description -> PropertySet text
+  lf-props dump FILE.bin [-o DESCRIPTION.json]    any PropertySet text -> JSON
+  lf-props --help
+
+build writes FILE.bin beside the input unless -o names another file; dump prints to standard
+output unless -o names a file. The output of dump builds back to the same bytes whenever the
+input is in the PropertySet writer's own form.
+
+JSON form of a record: an object whose members are its keys. Values:
+  "text"                      text, stored as it stands
+  12, -3, true                4-byte signed integer (true = 1, false = 0)
+  1.5, 2e3, 1.0               4-byte float (written with a point or an exponent)
+  {"$int": 7}                 4-byte integer;   {"$float": 1}  4-byte float
+  {"$byte": 3}                1-byte value 0..255
+  {"$colour": "#FF8000"}      4-byte ARGB word ("#RRGGBB" has alpha FF, or "#AARRGGBB")
+  {"$hex": "0000803F"}        byte values given as hexadecimal
+  {"$textbytes": "41FF"}      text given by its bytes (for bytes JSON strings cannot hold)
+  {"$controller": [keys]}     a "Controller1D" record; a key is [time, value],
+                              [time, value, curve] or [time, value, curve, value1, value2];
+                              time in ms or "m:ss:mmm"; curve bezier, hold, linear (default),
+                              hermite or 0..255
+  {...}                       a nested record; child records are the keys "0", "1", ...
+Example:
+  {"Type": "TextureList",
+   "0": {"Type": "Texture", "filename": "wood.jpg", "mipmaps": 1}}
+)";
+
+// Output name beside the input: its extension replaced by ".bin".
+std::string defaultOutput(const std::string& input)
+{
+    const std::size_t slash = input.find_last_of('/');
+    const std::size_t dot = input.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        return input.substr(0, dot) + ".bin";
+    }
+    return input + ".bin";
+}
+
+int build(const std::string& input, const std::string& output)
+{
+    const std::string text = readWholeFile(input);
+    nlohmann::json description;
+    try {
+        description = parseJsonText(text);
+    } catch (const JsonSyntaxError& error) {
+        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
+                        + error.what());
+    }
+    std::string bytes;
+    try {
+        bytes = propertyTextFromJson(description);
+    } catch (const JsonPathError& error) {
+        throw ToolError(input + ": " + error.path + ": " + error.what());
+    }
+    writeWholeFile(output, bytes);
+    std::cerr << "lf-props: wrote " << output << " (" << bytes.size() << " bytes)\n";
+    return 0;
+}
+
+int dump(const std::string& input, const std::string& output)
+{
+    const std::string text = readWholeFile(input);
+    const std::string json = formatDescriptionJson(jsonFromPropertyText(text));
+    if (!text.empty() && !isRecordText(text)) {
+        std::cerr << "lf-props: note: " << input
+                  << " is not in the PropertySet writer's own form; the JSON shows what a reader gets from it\n";
+    }
+    if (output.empty()) {
+        std::cout << json;
+    } else {
+        writeWholeFile(output, json);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ToolCommandLine line;
+    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-props", {"build", "dump"}, usage, line)) {
+        return *status;
+    }
+    try {
+        return line.command == "build" ? build(line.input, line.output.empty() ? defaultOutput(line.input) : line.output)
+                                     : dump(line.input, line.output);
+    } catch (const ToolError& error) {
+        std::cerr << "lf-props: " << error.what() << "\n";
+        return 1;
+    }
+}
