@@ -160,6 +160,22 @@ void releaseWindowSurface(HWND window)
     table.windowSurfaces.erase(found);
 }
 
+std::optional<DecodedImage> decodeResource(ResourceKind kind, WORD id)
+{
+    const std::span<const BYTE> file = findResource(kind, id);
+    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX))
+        return std::nullopt;
+    DecodedImage image;
+    int channels = 0;
+    stbi_uc* decoded =
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &image.width, &image.height, &channels, 4);
+    if (!decoded)
+        return std::nullopt;
+    image.rgba.assign(decoded, decoded + static_cast<std::size_t>(image.width) * image.height * 4);
+    stbi_image_free(decoded);
+    return image;
+}
+
 }  // namespace win32
 
 using win32::Bitmap;
@@ -169,26 +185,33 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
 {
     if (!instance || !name || !IS_INTRESOURCE(name))
         return nullptr;
-    const std::span<const BYTE> file =
-        win32::findResource(win32::ResourceKind::bitmap, LOWORD(reinterpret_cast<std::uintptr_t>(name)));
-    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX))
-        return nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 3);
-    if (!decoded)
+    const std::optional<win32::DecodedImage> image =
+        win32::decodeResource(win32::ResourceKind::bitmap, LOWORD(reinterpret_cast<std::uintptr_t>(name)));
+    if (!image)
         return nullptr;
     Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    bitmap.width = image->width;
+    bitmap.height = image->height;
+    bitmap.pixels.resize(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-        const stbi_uc* rgb = decoded + i * 3;
-        bitmap.pixels[i] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        const std::uint8_t* rgba = image->rgba.data() + i * 4;
+        bitmap.pixels[i] = (std::uint32_t{rgba[0]} << 16) | (std::uint32_t{rgba[1]} << 8) | rgba[2];
     }
-    stbi_image_free(decoded);
     return static_cast<HBITMAP>(win32::addObject(std::move(bitmap)));
+}
+
+HDC GetDC(HWND window)
+{
+    return IsWindow(window) ? win32::createWindowDc(window) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    const DeviceContext* context = win32::findObject<DeviceContext>(dc);
+    if (!context || !context->window)
+        return 0;
+    win32::releaseWindowDc(dc);
+    return 1;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
@@ -279,13 +302,18 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     if (!to || !from)
         return FALSE;
     // Every destination pixel inside the surface maps back to a source rectangle; the parts of
-    // that rectangle outside the source bitmap are left out.
-    for (int row = std::max(0, -y); row < height && y + row < to->height; ++row) {
-        const long long top = sourceY + static_cast<long long>(row) * sourceHeight / height;
-        const long long bottom = sourceY + static_cast<long long>(row + 1) * sourceHeight / height;
-        for (int column = std::max(0, -x); column < width && x + column < to->width; ++column) {
-            const long long left = sourceX + static_cast<long long>(column) * sourceWidth / width;
-            const long long right = sourceX + static_cast<long long>(column + 1) * sourceWidth / width;
+    // that rectangle outside the source bitmap are left out. 64-bit arithmetic keeps extreme
+    // coordinates from overflowing.
+    const long long firstRow = std::max(0LL, -static_cast<long long>(y));
+    const long long lastRow = std::min<long long>(height, static_cast<long long>(to->height) - y);
+    const long long firstColumn = std::max(0LL, -static_cast<long long>(x));
+    const long long lastColumn = std::min<long long>(width, static_cast<long long>(to->width) - x);
+    for (long long row = firstRow; row < lastRow; ++row) {
+        const long long top = sourceY + row * sourceHeight / height;
+        const long long bottom = sourceY + (row + 1) * sourceHeight / height;
+        for (long long column = firstColumn; column < lastColumn; ++column) {
+            const long long left = sourceX + column * sourceWidth / width;
+            const long long right = sourceX + (column + 1) * sourceWidth / width;
             const int x0 = static_cast<int>(std::clamp<long long>(left, 0, from->width));
             const int y0 = static_cast<int>(std::clamp<long long>(top, 0, from->height));
             int x1 = static_cast<int>(std::clamp<long long>(std::max(right, left + 1), 0, from->width));
@@ -297,7 +325,8 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
                 x1 = x0 + 1;
                 y1 = y0 + 1;
             }
-            to->pixels[static_cast<std::size_t>(y + row) * to->width + (x + column)] = win32::averageOf(*from, x0, y0, x1, y1);
+            to->pixels[static_cast<std::size_t>(y + row) * to->width + static_cast<std::size_t>(x + column)] =
+                win32::averageOf(*from, x0, y0, x1, y1);
         }
     }
     return TRUE;
