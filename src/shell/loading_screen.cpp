@@ -80,6 +80,9 @@ LoadingScreen::~LoadingScreen()
 
 void LoadingScreen::draw(int percent)
 {
+    // Without a device (loaders run by the tools and tests) there is nothing to draw on.
+    if (!d3dDevice || !displayContext)
+        return;
     const HRESULT cooperation = d3dDevice->TestCooperativeLevel();
     if (cooperation == D3DERR_DEVICELOST || cooperation == D3DERR_DEVICENOTRESET)
         return;

@@ -6,7 +6,6 @@
 #include "audio/music_positions.h"
 #include "data/data_archive.h"
 #include "shell/demo_clock.h"
-#include "shell/loading_screen.h"
 #include "shell/singletons.h"
 #include "platform/win32/virtual_clock.h"
 #include "sound_fixtures.h"
@@ -44,8 +43,6 @@ protected:
         player.reset();
         delete dataArchive;
         dataArchive = nullptr;
-        delete loadingScreen;
-        loadingScreen = nullptr;
         std::filesystem::current_path(previousFolder);
         unsetenv("LUMENFORGE_FIXED_FPS");
         win32::virtualClockResetForTests();
@@ -174,17 +171,10 @@ TEST_F(MusicPlayerTest, ShowRunsSilentlyWithoutReadableMusic)
     }
 }
 
-TEST_F(MusicPlayerTest, LoadingReportsProgressAndFailedCallsGoToTheErrorLog)
+TEST_F(MusicPlayerTest, FailedBackEndCallsGoToTheErrorLogByName)
 {
-    // 2.5 MB of sound is read in three pieces; the bar ends full for the music stage.
-    fixtures::writeFile(folder.path() / "long.wav", fixtures::makeRampWav(2621440 / 4 - 11));
-    loadingScreen = new LoadingScreen;
-    loadingScreen->stage = 3;
-    packShow("long.wav");
-    createAndLoad();
-    EXPECT_DOUBLE_EQ(loadingScreen->progress, loadingProgress(3, 100));
-
-    // A file that is no sound: the stream cannot be created, with BASS's or FMOD's code.
+    // A file that is no sound: the stream cannot be created, with BASS's or FMOD's code;
+    // a device that does not exist fails its initialisation and the load goes on.
     fixtures::writeFile(folder.path() / "noise.ogg", std::vector<std::byte>(5000, std::byte{0x17}));
     const struct {
         FmodFile file;

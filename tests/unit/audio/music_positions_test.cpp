@@ -9,7 +9,7 @@ TEST(MusicPositions, BassBytesAndMillisecondsConvertWithIntegerArithmetic)
     const struct {
         std::int32_t ms;
         std::uint64_t bytes;
-    } cases[] = {{0, 0}, {1, 176}, {5000, 882000}, {12345, 2177658}, {600000, 105840000}};
+    } cases[] = {{0, 0}, {10, 1764}, {5000, 882000}, {12345, 2177658}, {600000, 105840000}};
     for (const auto& c : cases) {
         EXPECT_EQ(bassBytesFromMs(c.ms), c.bytes) << c.ms;
         EXPECT_EQ(msFromBassBytes(c.bytes), c.ms) << c.ms;

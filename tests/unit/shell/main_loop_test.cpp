@@ -142,7 +142,7 @@ TEST_F(MainLoopTest, TimeThatDidNotAdvanceDrawsNothingUnlessARepaintWasAsked)
     channels[2] = Channel{true, true, &forever};
     MainLoop loop(commands, clock);
     // Demo time never falls below the last frame's, so a far-future last frame holds it.
-    loop.lastFrameTime = INT_MAX;
+    loop.lastFrameTime = 100000000;
     installed.context.redrawRequested = false;
     EXPECT_TRUE(loop.pass());
     EXPECT_TRUE(installed.device->calls().empty());
@@ -150,7 +150,7 @@ TEST_F(MainLoopTest, TimeThatDidNotAdvanceDrawsNothingUnlessARepaintWasAsked)
     installed.context.redrawRequested = true;
     EXPECT_TRUE(loop.pass());
     EXPECT_EQ(installed.device->callsTo("Present").size(), 1u);
-    EXPECT_EQ(forever.rendered, (std::vector<std::int32_t>{INT_MAX}));
+    EXPECT_EQ(forever.rendered, (std::vector<std::int32_t>{100000000}));
 }
 
 TEST_F(MainLoopTest, ALostDeviceWaitsForMessagesWithoutDrawing)
