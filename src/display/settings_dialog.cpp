@@ -1,5 +1,6 @@
 #include "display/settings_dialog.h"
 
+#include "audio/music_player.h"
 #include "display/display_context.h"
 #include "shell/singletons.h"
 
@@ -337,6 +338,12 @@ void initialiseDialog(HWND dialog, DisplaySettings& settings)
                adapterKnown ? static_cast<WPARAM>(remembered.adapter) : 0);
     adapterChanged(dialog, settings);
 
+    if (musicPlayer) {
+        std::vector<std::string> names;
+        musicPlayer->deviceNames(names);
+        for (const std::string& name : names)
+            addItem(dialog, soundDeviceBoxId, name);
+    }
     boxMessage(dialog, soundDeviceBoxId, CB_SETCURSEL, remembered.soundDevice);
 
     settings.picture = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialogBitmapId));
@@ -355,6 +362,8 @@ void accept(HWND dialog, DisplaySettings& settings)
 {
     if (settings.modes.empty())
         return;
+    if (musicPlayer)
+        musicPlayer->deviceIndex = selection(dialog, soundDeviceBoxId);
     writeRegistry(dialog, settings);
     endDialog(dialog, settings, IDOK);
 }
