@@ -6,8 +6,9 @@
 // orientation (row 0 at the start of GL memory); Present flips once while scaling the back
 // buffer onto the window.
 //
-// This part draws pre-transformed vertices (D3DFVF_XYZRHW). Transformed vertices, vertex and
-// pixel shaders are recorded as state but not drawn yet: drawing with them returns
+// Vertices of any FVF code are drawn through generated fixed-function programs: pre-transformed
+// (D3DFVF_XYZRHW) ones as given, the others transformed, blended, lit and fogged. Vertex and
+// pixel shaders are recorded as state but not drawn yet: drawing with a shader handle returns
 // D3DERR_INVALIDCALL, as do CreateVertexShader, CreatePixelShader and their Delete calls.
 #include <map>
 #include <memory>
@@ -169,6 +170,8 @@ private:
     void applySampler(DWORD stage);
     void bindTextures();
     void uploadUniforms(FfpProgram& program);
+    void uploadTransforms(FfpProgram& program);
+    void uploadLighting(FfpProgram& program);
     TextureKind textureKind(DWORD stage) const;
 
     // Streams vertices (and indices) to GL and draws them.

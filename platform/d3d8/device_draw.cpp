@@ -1,10 +1,12 @@
 // Drawing: applying the recorded state to OpenGL, streaming vertices, Clear.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/d3d8/buffer.h"
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/format_info.h"
+#include "platform/d3d8/matrix_math.h"
 #include "platform/d3d8/texture.h"
 
 namespace d3d8 {
@@ -274,6 +276,10 @@ void Device::uploadUniforms(FfpProgram& program)
     glUniform4fv(program.fogColor, 1, colour);
     glUniform3f(program.fogParams, asFloat(rs[D3DRS_FOGSTART]), asFloat(rs[D3DRS_FOGEND]),
                 asFloat(rs[D3DRS_FOGDENSITY]));
+    if (program.worldView >= 0)
+        uploadTransforms(program);
+    if (program.material >= 0)
+        uploadLighting(program);
     for (DWORD s = 0; s < kStageCount; ++s) {
         if (program.bumpMatrix[s] < 0)
             continue;
@@ -285,6 +291,70 @@ void Device::uploadUniforms(FfpProgram& program)
         glUniform2f(program.bumpLuminance[s], asFloat(ts[D3DTSS_BUMPENVLSCALE]),
                     asFloat(ts[D3DTSS_BUMPENVLOFFSET]));
     }
+}
+
+// D3DMATRIX's 16 floats read column-major are its transpose, which applied to a GL column
+// vector gives Direct3D's row-vector product; the matrices go up unchanged.
+void Device::uploadTransforms(FfpProgram& program)
+{
+    const auto& t = state_.transforms;
+    const D3DMATRIX& view = t[transformSlot(D3DTS_VIEW)];
+    D3DMATRIX worldView[4];
+    float normals[4][9];
+    for (DWORD i = 0; i < 4; ++i) {
+        worldView[i] = multiply(t[transformSlot(D3DTS_WORLDMATRIX(i))], view);
+        const auto n = normalMatrix(worldView[i]);
+        std::copy(n.begin(), n.end(), normals[i]);
+    }
+    glUniformMatrix4fv(program.worldView, 4, GL_FALSE, &worldView[0].m[0][0]);
+    glUniformMatrix3fv(program.normalMatrix, 4, GL_FALSE, normals[0]);
+    glUniformMatrix4fv(program.projection, 1, GL_FALSE,
+                       &t[transformSlot(D3DTS_PROJECTION)].m[0][0]);
+    glUniformMatrix4fv(program.textureMatrix, 8, GL_FALSE,
+                       &t[transformSlot(D3DTS_TEXTURE0)].m[0][0]);
+    glUniform2f(program.depthRange, state_.viewport.MinZ, state_.viewport.MaxZ);
+}
+
+// Lights go up in view space; a spot or directional light's direction is turned to point
+// towards the light.
+void Device::uploadLighting(FfpProgram& program)
+{
+    const D3DMATERIAL8& m = state_.material;
+    const D3DCOLORVALUE material[4] = {m.Diffuse, m.Ambient, m.Specular, m.Emissive};
+    glUniform4fv(program.material, 4, &material[0].r);
+    glUniform1f(program.power, m.Power);
+    float ambient[4];
+    colourOf(state_.renderStates[D3DRS_AMBIENT], ambient);
+    glUniform4fv(program.ambient, 1, ambient);
+    const D3DMATRIX& view = state_.transforms[transformSlot(D3DTS_VIEW)];
+    D3DCOLORVALUE diffuse[kMaxLights], specular[kMaxLights], lightAmbient[kMaxLights];
+    float position[kMaxLights][3], direction[kMaxLights][3], attenuation[kMaxLights][4],
+        spot[kMaxLights][3];
+    for (DWORD i = 0; i < kMaxLights; ++i) {
+        const D3DLIGHT8& l = state_.lights[i].light;
+        diffuse[i] = l.Diffuse;
+        specular[i] = l.Specular;
+        lightAmbient[i] = l.Ambient;
+        const D3DVECTOR p = transformPoint(l.Position, view);
+        D3DVECTOR d = transformDirection(l.Direction, view);
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0.0f)
+            d = {-d.x / length, -d.y / length, -d.z / length};
+        position[i][0] = p.x, position[i][1] = p.y, position[i][2] = p.z;
+        direction[i][0] = d.x, direction[i][1] = d.y, direction[i][2] = d.z;
+        attenuation[i][0] = l.Range, attenuation[i][1] = l.Attenuation0;
+        attenuation[i][2] = l.Attenuation1, attenuation[i][3] = l.Attenuation2;
+        spot[i][0] = std::cos(l.Theta / 2.0f);
+        spot[i][1] = std::cos(l.Phi / 2.0f);
+        spot[i][2] = l.Falloff;
+    }
+    glUniform4fv(program.lightDiffuse, kMaxLights, &diffuse[0].r);
+    glUniform4fv(program.lightSpecular, kMaxLights, &specular[0].r);
+    glUniform4fv(program.lightAmbient, kMaxLights, &lightAmbient[0].r);
+    glUniform3fv(program.lightPosition, kMaxLights, position[0]);
+    glUniform3fv(program.lightDirection, kMaxLights, direction[0]);
+    glUniform4fv(program.lightAttenuation, kMaxLights, attenuation[0]);
+    glUniform3fv(program.lightSpot, kMaxLights, spot[0]);
 }
 
 bool Device::flush(DWORD fvf)
@@ -332,9 +402,13 @@ void Device::setVertexLayout(DWORD fvf, UINT stride)
         glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
                               reinterpret_cast<const void*>(std::uintptr_t(offset)));
     };
-    for (GLuint i = 0; i < 11; ++i)
+    for (GLuint i = 0; i < 13; ++i)
         glDisableVertexAttribArray(i);
     pointer(0, GLint(layout.positionFloats), GL_FLOAT, GL_FALSE, 0);
+    if (layout.blendWeights)
+        pointer(11, GLint(std::min<UINT>(layout.blendWeights, 4)), GL_FLOAT, GL_FALSE, 12);
+    if (layout.normal >= 0)
+        pointer(12, 3, GL_FLOAT, GL_FALSE, layout.normal);
     if (layout.diffuse >= 0)
         pointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.diffuse);
     if (layout.specular >= 0)
@@ -350,8 +424,8 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
 {
     const DWORD fvf = state_.vertexShader;
     const FvfLayout layout = fvfLayout(fvf);
-    // Transformed vertices and shaders belong to the transformed pipeline, not drawn yet.
-    if (layout.size == 0 || layout.positionFloats != 4 || stride < layout.size)
+    // Shader handles have no fixed-function layout and are not drawn by this layer yet.
+    if (layout.size == 0 || stride < layout.size)
         return D3DERR_INVALIDCALL;
     const UINT count = verticesFor(type, primitiveCount);
     if (count == 0)

@@ -28,10 +28,12 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     const DWORD slot = transformSlot(state);
     if (!matrix || slot == kTransformSlots)
         return D3DERR_INVALIDCALL;
-    if (recording_)
+    if (recording_) {
         recording_->transform(state, *matrix);
-    else
-        state_.transforms[slot] = *matrix;
+        return D3D_OK;
+    }
+    state_.transforms[slot] = *matrix;
+    ++uniformSerial_;
     return D3D_OK;
 }
 
@@ -77,10 +79,12 @@ HRESULT Device::SetMaterial(const D3DMATERIAL8* material)
 {
     if (!material)
         return D3DERR_INVALIDCALL;
-    if (recording_)
+    if (recording_) {
         recording_->material(*material);
-    else
-        state_.material = *material;
+        return D3D_OK;
+    }
+    state_.material = *material;
+    ++uniformSerial_;
     return D3D_OK;
 }
 
@@ -101,8 +105,11 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light)
         recording_->light(index, *light);
         return D3D_OK;
     }
+    if (state_.lights[index].light.Type != light->Type)
+        dirty_ |= kDirtyProgram;
     state_.lights[index].light = *light;
     state_.lights[index].set = true;
+    ++uniformSerial_;
     return D3D_OK;
 }
 
@@ -131,7 +138,10 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable)
         slot.light.Direction = {0.0f, 0.0f, 1.0f};
         slot.set = true;
     }
+    if (slot.enabled != (enable != FALSE))
+        dirty_ |= kDirtyProgram;
     slot.enabled = enable != FALSE;
+    ++uniformSerial_;
     return D3D_OK;
 }
 
@@ -177,11 +187,14 @@ void Device::renderStateChanged(D3DRENDERSTATETYPE state)
         break;
     case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC: case D3DRS_FOGENABLE:
     case D3DRS_FOGTABLEMODE: case D3DRS_FOGVERTEXMODE: case D3DRS_SPECULARENABLE:
-    case D3DRS_SHADEMODE:
+    case D3DRS_SHADEMODE: case D3DRS_LIGHTING: case D3DRS_COLORVERTEX: case D3DRS_LOCALVIEWER:
+    case D3DRS_NORMALIZENORMALS: case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_VERTEXBLEND: case D3DRS_RANGEFOGENABLE:
         dirty_ |= kDirtyProgram;
         break;
     case D3DRS_TEXTUREFACTOR: case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART:
-    case D3DRS_FOGEND: case D3DRS_FOGDENSITY:
+    case D3DRS_FOGEND: case D3DRS_FOGDENSITY: case D3DRS_AMBIENT:
         ++uniformSerial_;
         break;
     default:

@@ -1,5 +1,8 @@
 #include "platform/d3d8/ffp_shader_gen.h"
 
+#include "platform/d3d8/fvf_layout.h"
+
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -104,6 +107,206 @@ const char* samplerType(TextureKind kind)
     }
 }
 
+// Declarations both vertex programs share: attributes, the colour and coordinate outputs.
+void vertexInterface(std::ostringstream& vs, const FfpKey& key)
+{
+    const std::string interp = key.flatShade ? "flat " : "";
+    vs << "#version 330 core\n"
+          "layout(location = 0) in vec4 inPosition;\n"
+          "layout(location = 1) in vec4 inDiffuse;\n"
+          "layout(location = 2) in vec4 inSpecular;\n"
+          "layout(location = 11) in vec4 inWeights;\n"
+          "layout(location = 12) in vec3 inNormal;\n";
+    for (int i = 0; i < key.texSetCount; ++i)
+        vs << "layout(location = " << 3 + i << ") in vec4 inTex" << i << ";\n";
+    vs << "uniform vec4 uViewport;\n"
+          "uniform vec3 uFogParams;\n"
+          "uniform mat4 uTexMat[8];\n"
+       << interp << "out vec4 vDiffuse;\n"
+       << interp << "out vec4 vSpecular;\n"
+       << "out float vFogDepth;\n";
+    for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s)
+        vs << "out vec4 vCoord" << s << ";\n";
+}
+
+// Each stage's coordinates: generated or read from the vertex, then through the stage's
+// texture matrix. A transformed set gets a 1 after its last component, so a 2D set's
+// translation sits in the matrix's third row as in Direct3D.
+void stageCoordinates(std::ostringstream& vs, const FfpKey& key)
+{
+    static const char* const generated[] = {"", "vec4(eyeNormal, 1.0)", "vec4(eyePos, 1.0)",
+                                            "vec4(reflected, 1.0)"};
+    for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s) {
+        const StageKey& st = key.stages[s];
+        std::string coord = "vec4(0.0, 0.0, 0.0, 1.0)";
+        if (st.texGen) {
+            coord = generated[st.texGen];
+        } else if (st.texCoordIndex < key.texSetCount) {
+            const std::string t = "inTex" + std::to_string(st.texCoordIndex);
+            coord = t;
+            if (st.transformCount) {
+                switch (key.texSetSize[st.texCoordIndex]) {
+                case 1: coord = "vec4(" + t + ".x, 1.0, 0.0, 0.0)"; break;
+                case 2: coord = "vec4(" + t + ".xy, 1.0, 0.0)"; break;
+                case 3: coord = "vec4(" + t + ".xyz, 1.0)"; break;
+                default: break;
+                }
+            }
+        }
+        if (st.transformCount)
+            coord = "uTexMat[" + std::to_string(s) + "] * " + coord;
+        vs << "    vCoord" << s << " = " << coord << ";\n";
+    }
+}
+
+std::string screenSpaceVertexShader(const FfpKey& key)
+{
+    std::ostringstream vs;
+    vertexInterface(vs, key);
+    // Pixel centres lie on integer coordinates, so x + 0.5 is the GL window coordinate; rows
+    // grow downwards in memory as in Direct3D, so no flip happens here.
+    vs << "void main() {\n"
+          "    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
+          "    vec2 ndc = (inPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
+          "    gl_Position = vec4(ndc, inPosition.z * 2.0 - 1.0, 1.0) * w;\n"
+          "    vFogDepth = w;\n";
+    vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
+    vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
+    stageCoordinates(vs, key);
+    vs << "}\n";
+    return vs.str();
+}
+
+std::string materialColour(std::uint8_t source, int slot)
+{
+    if (source == D3DMCS_COLOR1)
+        return "inDiffuse";
+    if (source == D3DMCS_COLOR2)
+        return "inSpecular";
+    return "uMaterial[" + std::to_string(slot) + "]";
+}
+
+// The Direct3D 8 lighting equations in view space: emissive + ambient * (global ambient +
+// the lights' ambient) + diffuse * sum(N.L) + specular * sum((N.H)^power), each light's share
+// scaled by its attenuation (zero beyond its range) and its spot factor.
+void lightingCode(std::ostringstream& vs, const FfpKey& key)
+{
+    vs << "    vec4 mDiffuse = " << materialColour(key.materialSource[0], 0) << ";\n"
+       << "    vec4 mAmbient = " << materialColour(key.materialSource[1], 1) << ";\n"
+       << "    vec4 mSpecular = " << materialColour(key.materialSource[2], 2) << ";\n"
+       << "    vec4 mEmissive = " << materialColour(key.materialSource[3], 3) << ";\n"
+       << "    vec3 ambient = uAmbient.rgb;\n"
+          "    vec3 diffuseSum = vec3(0.0);\n"
+          "    vec3 specularSum = vec3(0.0);\n"
+          "    vec3 toViewer = "
+       << (key.localViewer ? "normalize(-eyePos)" : "vec3(0.0, 0.0, -1.0)") << ";\n";
+    for (int i = 0; i < int(kMaxLights); ++i) {
+        const int type = key.lightType[i];
+        if (!type)
+            continue;
+        const std::string n = "[" + std::to_string(i) + "]";
+        vs << "    {\n        vec3 L = uLightDir" << n << ";\n        float share = 1.0;\n";
+        if (type != D3DLIGHT_DIRECTIONAL) {
+            vs << "        vec3 d = uLightPos" << n << " - eyePos;\n"
+               << "        float dist = length(d);\n"
+               << "        L = dist > 0.0 ? d / dist : vec3(0.0);\n"
+               << "        vec4 at = uLightAtten" << n << ";\n"
+               << "        share = dist <= at.x ? 1.0 / (at.y + at.z * dist + at.w * dist * dist)"
+                  " : 0.0;\n";
+        }
+        if (type == D3DLIGHT_SPOT) {
+            vs << "        vec3 spot = uLightSpot" << n << ";\n"
+               << "        float rho = dot(uLightDir" << n << ", L);\n"
+               << "        share *= rho > spot.x ? 1.0 : rho <= spot.y ? 0.0\n"
+                  "            : pow((rho - spot.y) / (spot.x - spot.y), spot.z);\n";
+        }
+        vs << "        ambient += share * uLightAmbient" << n << ".rgb;\n"
+           << "        float nDotL = max(dot(eyeNormal, L), 0.0);\n"
+           << "        diffuseSum += share * nDotL * uLightDiffuse" << n << ".rgb;\n";
+        if (key.specularAdd) {
+            vs << "        if (nDotL > 0.0) {\n"
+               << "            float nDotH = max(dot(eyeNormal, normalize(L + toViewer)), 0.0);\n"
+               << "            specularSum += share * (uPower > 0.0 ? pow(nDotH, uPower) : 1.0)"
+                  " * uLightSpecular" << n << ".rgb;\n        }\n";
+        }
+        vs << "    }\n";
+    }
+    vs << "    vDiffuse = clamp(vec4(mEmissive.rgb + mAmbient.rgb * ambient"
+          " + mDiffuse.rgb * diffuseSum, mDiffuse.a), 0.0, 1.0);\n"
+          "    vSpecular = clamp(vec4(mSpecular.rgb * specularSum, mSpecular.a), 0.0, 1.0);\n";
+}
+
+std::string transformedVertexShader(const FfpKey& key)
+{
+    std::ostringstream vs;
+    vertexInterface(vs, key);
+    vs << "uniform mat4 uWorldView[4];\n"
+          "uniform mat3 uNormalMat[4];\n"
+          "uniform mat4 uProj;\n"
+          "uniform vec2 uDepthRange;\n";
+    if (key.lighting)
+        vs << "uniform vec4 uMaterial[4];\n"
+              "uniform float uPower;\n"
+              "uniform vec4 uAmbient;\n"
+              "uniform vec4 uLightDiffuse[8];\n"
+              "uniform vec4 uLightSpecular[8];\n"
+              "uniform vec4 uLightAmbient[8];\n"
+              "uniform vec3 uLightPos[8];\n"
+              "uniform vec3 uLightDir[8];\n"
+              "uniform vec4 uLightAtten[8];\n"
+              "uniform vec3 uLightSpot[8];\n";
+    vs << "void main() {\n"
+          "    vec4 position = vec4(inPosition.xyz, 1.0);\n"
+          "    vec3 normal = "
+       << (key.hasNormal ? "inNormal" : "vec3(0.0)") << ";\n";
+    // Blending: the last matrix takes what the vertex's weights leave over.
+    if (key.blendWeights == 0) {
+        vs << "    vec4 eye = uWorldView[0] * position;\n"
+              "    vec3 eyeNormal = uNormalMat[0] * normal;\n";
+    } else {
+        vs << "    float rest = 1.0;\n    vec4 eye = vec4(0.0);\n"
+              "    vec3 eyeNormal = vec3(0.0);\n";
+        for (int i = 0; i <= key.blendWeights; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string weight = i < key.blendWeights ? "inWeights[" + n + "]" : "rest";
+            vs << "    eye += " << weight << " * (uWorldView[" << n << "] * position);\n"
+               << "    eyeNormal += " << weight << " * (uNormalMat[" << n << "] * normal);\n";
+            if (i < key.blendWeights)
+                vs << "    rest -= " << weight << ";\n";
+        }
+    }
+    if (key.normalize)
+        vs << "    if (dot(eyeNormal, eyeNormal) > 0.0) eyeNormal = normalize(eyeNormal);\n";
+    vs << "    vec3 eyePos = eye.xyz / eye.w;\n"
+          "    vec3 reflected = reflect("
+       << (key.localViewer ? "normalize(eyePos)" : "vec3(0.0, 0.0, 1.0)") << ", eyeNormal);\n";
+    // Direct3D clips z to 0..w and maps it onto the viewport's MinZ..MaxZ; its screen rows run
+    // downwards and its pixel centres sit half a pixel before GL's.
+    vs << "    vec4 clip = uProj * eye;\n"
+          "    gl_Position = vec4(clip.x + clip.w / uViewport.z, clip.w / uViewport.w - clip.y,\n"
+          "        (2.0 * uDepthRange.x - 1.0) * clip.w"
+          " + 2.0 * (uDepthRange.y - uDepthRange.x) * clip.z, clip.w);\n"
+          "    vFogDepth = clip.w;\n";
+    if (key.lighting) {
+        lightingCode(vs, key);
+    } else {
+        vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
+        vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
+    }
+    if (key.fogMode && !key.fogFromTable) {
+        vs << "    float fogDistance = " << (key.rangeFog ? "length(eyePos)" : "eyePos.z") << ";\n";
+        if (key.fogMode == D3DFOG_LINEAR)
+            vs << "    vSpecular.a = (uFogParams.y - fogDistance) / (uFogParams.y - uFogParams.x);\n";
+        else if (key.fogMode == D3DFOG_EXP)
+            vs << "    vSpecular.a = exp(-uFogParams.z * fogDistance);\n";
+        else
+            vs << "    vSpecular.a = exp(-(uFogParams.z * fogDistance) * (uFogParams.z * fogDistance));\n";
+    }
+    stageCoordinates(vs, key);
+    vs << "}\n";
+    return vs.str();
+}
+
 }  // namespace
 
 bool FfpKey::operator==(const FfpKey& other) const
@@ -144,6 +347,21 @@ std::string FfpKey::describe() const
         out << " | +specular";
     if (flatShade)
         out << " | flat";
+    if (!preTransformed)
+        out << " | blend" << int(blendWeights) << "/" << int(vertexWeights)
+            << (hasNormal ? " normal" : "") << (normalize ? " normalize" : "")
+            << (rangeFog ? " rangefog" : "");
+    if (lighting) {
+        out << " | lit" << (localViewer ? " local" : "") << " src" << int(materialSource[0])
+            << int(materialSource[1]) << int(materialSource[2]) << int(materialSource[3])
+            << " lights";
+        for (auto type : lightType)
+            out << int(type);
+    }
+    for (int s = 0; s < int(kStageCount) && stages[s].colorOp; ++s)
+        if (stages[s].texGen || stages[s].transformCount)
+            out << " | s" << s << " gen" << int(stages[s].texGen) << " ttff"
+                << int(stages[s].transformCount);
     return out.str();
 }
 
@@ -175,12 +393,17 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
         st.alphaArg[1] = std::uint8_t(ts[D3DTSS_ALPHAARG1] & 0x3F);
         st.alphaArg[2] = std::uint8_t(ts[D3DTSS_ALPHAARG2] & 0x3F);
         st.texCoordIndex = std::uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
+        const DWORD generate = (ts[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFFFF;
+        if (!key.preTransformed && generate <= 3)
+            st.texGen = std::uint8_t(generate);
         const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+        const DWORD count = flags & 0xFF;
+        if (!key.preTransformed && count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4)
+            st.transformCount = std::uint8_t(count);
         if (flags & D3DTTFF_PROJECTED) {
-            const DWORD count = flags & 0xFF;
-            const DWORD available = st.texCoordIndex < key.texSetCount
-                                        ? key.texSetSize[st.texCoordIndex] : 0;
-            st.projectedCount = std::uint8_t(count ? count : available);
+            const DWORD available = st.texGen ? 3
+                : st.texCoordIndex < key.texSetCount ? key.texSetSize[st.texCoordIndex] : 0;
+            st.projectedCount = std::uint8_t(count >= 1 && count <= 4 ? count : available);
         }
         st.texture = textures[s];
         st.resultTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
@@ -195,13 +418,44 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
             key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
             key.fogFromTable = 1;
         } else if (rs[D3DRS_FOGVERTEXMODE] >= D3DFOG_EXP &&
-                   rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR && key.hasSpecular) {
-            // Pre-transformed vertices carry their fog factor in the specular alpha.
+                   rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR &&
+                   (key.hasSpecular || !key.preTransformed)) {
+            // Pre-transformed vertices carry their fog factor in the specular alpha; the
+            // transformed pipeline computes it there per vertex.
             key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
         }
     }
-    key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    if (!key.preTransformed) {
+        const FvfLayout layout = fvfLayout(fvf);
+        key.vertexWeights = std::uint8_t(std::min<UINT>(layout.blendWeights, 4));
+        const DWORD blend = rs[D3DRS_VERTEXBLEND];
+        if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS && blend <= key.vertexWeights)
+            key.blendWeights = std::uint8_t(blend);
+        key.hasNormal = layout.normal >= 0;
+        key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
+        key.lighting = rs[D3DRS_LIGHTING] != FALSE;
+    }
+    if (key.lighting) {
+        key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
+        const D3DRENDERSTATETYPE sources[4] = {
+            D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
+            D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
+        for (int i = 0; i < 4; ++i) {
+            const DWORD source = rs[sources[i]];
+            const bool present = (source == D3DMCS_COLOR1 && key.hasDiffuse) ||
+                                 (source == D3DMCS_COLOR2 && key.hasSpecular);
+            key.materialSource[i] =
+                std::uint8_t(rs[D3DRS_COLORVERTEX] && present ? source : D3DMCS_MATERIAL);
+        }
+        for (DWORD i = 0; i < kMaxLights; ++i)
+            if (state.lights[i].enabled)
+                key.lightType[i] = std::uint8_t(state.lights[i].light.Type);
+        key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+    } else {
+        key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
+    }
     return key;
 }
 
@@ -209,41 +463,15 @@ FfpSource generateFfpSource(const FfpKey& key)
 {
     const std::string interp = key.flatShade ? "flat " : "";
     FfpSource src;
-
-    std::ostringstream vs;
-    vs << "#version 330 core\n"
-          "layout(location = 0) in vec4 inPosition;\n"
-          "layout(location = 1) in vec4 inDiffuse;\n"
-          "layout(location = 2) in vec4 inSpecular;\n";
-    for (int i = 0; i < key.texSetCount; ++i)
-        vs << "layout(location = " << 3 + i << ") in vec4 inTex" << i << ";\n";
-    vs << "uniform vec4 uViewport;\n"
-       << interp << "out vec4 vDiffuse;\n"
-       << interp << "out vec4 vSpecular;\n"
-       << "out float vFogDepth;\n";
-    for (int i = 0; i < key.texSetCount; ++i)
-        vs << "out vec4 vTex" << i << ";\n";
-    // Pixel centres lie on integer coordinates, so x + 0.5 is the GL window coordinate; rows
-    // grow downwards in memory as in Direct3D, so no flip happens here.
-    vs << "void main() {\n"
-          "    float w = inPosition.w != 0.0 ? 1.0 / inPosition.w : 1.0;\n"
-          "    vec2 ndc = (inPosition.xy + 0.5 - uViewport.xy) / uViewport.zw * 2.0 - 1.0;\n"
-          "    gl_Position = vec4(ndc, inPosition.z * 2.0 - 1.0, 1.0) * w;\n"
-          "    vFogDepth = w;\n";
-    vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
-    vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
-    for (int i = 0; i < key.texSetCount; ++i)
-        vs << "    vTex" << i << " = inTex" << i << ";\n";
-    vs << "}\n";
-    src.vertex = vs.str();
+    src.vertex = key.preTransformed ? screenSpaceVertexShader(key) : transformedVertexShader(key);
 
     std::ostringstream fs;
     fs << "#version 330 core\n"
        << interp << "in vec4 vDiffuse;\n"
        << interp << "in vec4 vSpecular;\n"
        << "in float vFogDepth;\n";
-    for (int i = 0; i < key.texSetCount; ++i)
-        fs << "in vec4 vTex" << i << ";\n";
+    for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s)
+        fs << "in vec4 vCoord" << s << ";\n";
     fs << "uniform vec4 uTFactor;\n"
           "uniform float uAlphaRef;\n"
           "uniform vec4 uFogColor;\n"
@@ -267,10 +495,7 @@ FfpSource generateFfpSource(const FfpKey& key)
         const StageKey& st = key.stages[s];
         const bool afterBump = s > 0 && isBump(key.stages[s - 1].colorOp);
         fs << "    {\n";
-        fs << "        vec4 coord = "
-           << (st.texCoordIndex < key.texSetCount ? "vTex" + std::to_string(st.texCoordIndex)
-                                                  : std::string("vec4(0.0, 0.0, 0.0, 1.0)"))
-           << ";\n";
+        fs << "        vec4 coord = vCoord" << s << ";\n";
         if (afterBump)
             fs << "        coord.xy += bumpOffset;\n";
         fs << "        vec4 tex = " << sample(st, s) << ";\n";

@@ -27,6 +27,8 @@ struct StageKey {
     std::uint8_t alphaOp = 0;
     std::uint8_t alphaArg[3] = {};
     std::uint8_t texCoordIndex = 0;
+    std::uint8_t texGen = 0;          // D3DTSS_TCI_* >> 16: 0 reads the vertex's set
+    std::uint8_t transformCount = 0;  // D3DTTFF_COUNT1..4: through TEXTURE<n>; 0 untouched
     std::uint8_t projectedCount = 0;  // component count divided through; 0 when not projected
     TextureKind texture = TextureKind::None;
     std::uint8_t resultTemp = 0;
@@ -45,6 +47,18 @@ struct FfpKey {
     std::uint8_t fogFromTable = 0;  // 1: from the vertex's w (table fog); 0: from specular alpha
     std::uint8_t specularAdd = 0;
     std::uint8_t flatShade = 0;
+    // The transformed pipeline (preTransformed == 0).
+    std::uint8_t blendWeights = 0;   // weights read from the vertex; blendWeights + 1 matrices
+    std::uint8_t vertexWeights = 0;  // weights the vertex carries (attribute 11)
+    std::uint8_t hasNormal = 0;
+    std::uint8_t normalize = 0;
+    std::uint8_t lighting = 0;
+    std::uint8_t localViewer = 0;
+    std::uint8_t rangeFog = 0;
+    // D3DMCS_* of diffuse, ambient, specular, emissive, already resolved to MATERIAL where the
+    // vertex lacks the colour or COLORVERTEX is off.
+    std::array<std::uint8_t, 4> materialSource{};
+    std::array<std::uint8_t, 8> lightType{};  // D3DLIGHTTYPE of each enabled light; 0 off
 
     bool operator==(const FfpKey& other) const;
     // One line naming every non-default field, for debugging.
@@ -67,7 +81,13 @@ struct FfpSource {
 };
 
 // Uniform and attribute names the generated programs use: attributes at fixed locations
-// (position 0, diffuse 1, specular 2, coordinate set n at 3 + n), samplers "uTex<n>",
+// (position 0, diffuse 1, specular 2, coordinate set n at 3 + n, blend weights 11, normal 12),
+// "uWorldView" / "uNormalMat" (arrays of 4: world matrix n times view, and its inverse
+// transpose), "uProj", "uTexMat" (array of 8), "uDepthRange" (viewport MinZ, MaxZ),
+// "uMaterial" (diffuse, ambient, specular, emissive), "uPower", "uAmbient", light arrays
+// "uLightDiffuse", "uLightSpecular", "uLightAmbient", "uLightPos" (view space),
+// "uLightDir" (view space, towards the light), "uLightAtten" (range, a0, a1, a2),
+// "uLightSpot" (cos theta/2, cos phi/2, falloff), samplers "uTex<n>",
 // "uTFactor" (vec4), "uViewport" (x, y, width, height of the viewport in pixels),
 // "uAlphaRef" (0..255), "uFogColor" (vec4), "uFogParams" (start, end, density),
 // "uBumpMat<n>" (mat2, column-major from BUMPENVMAT00/01/10/11) and "uBumpLum<n>" (scale,

@@ -65,6 +65,21 @@ std::unique_ptr<FfpProgram> link(const FfpKey& key)
     program->alphaRef = glGetUniformLocation(p, "uAlphaRef");
     program->fogColor = glGetUniformLocation(p, "uFogColor");
     program->fogParams = glGetUniformLocation(p, "uFogParams");
+    program->worldView = glGetUniformLocation(p, "uWorldView");
+    program->normalMatrix = glGetUniformLocation(p, "uNormalMat");
+    program->projection = glGetUniformLocation(p, "uProj");
+    program->textureMatrix = glGetUniformLocation(p, "uTexMat");
+    program->depthRange = glGetUniformLocation(p, "uDepthRange");
+    program->material = glGetUniformLocation(p, "uMaterial");
+    program->power = glGetUniformLocation(p, "uPower");
+    program->ambient = glGetUniformLocation(p, "uAmbient");
+    program->lightDiffuse = glGetUniformLocation(p, "uLightDiffuse");
+    program->lightSpecular = glGetUniformLocation(p, "uLightSpecular");
+    program->lightAmbient = glGetUniformLocation(p, "uLightAmbient");
+    program->lightPosition = glGetUniformLocation(p, "uLightPos");
+    program->lightDirection = glGetUniformLocation(p, "uLightDir");
+    program->lightAttenuation = glGetUniformLocation(p, "uLightAtten");
+    program->lightSpot = glGetUniformLocation(p, "uLightSpot");
     return program;
 }
 

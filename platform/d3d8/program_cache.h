@@ -19,6 +19,22 @@ struct FfpProgram {
     GLint alphaRef = -1;
     GLint fogColor = -1;
     GLint fogParams = -1;
+    // The transformed pipeline's uniforms; -1 where the program has none.
+    GLint worldView = -1;
+    GLint normalMatrix = -1;
+    GLint projection = -1;
+    GLint textureMatrix = -1;
+    GLint depthRange = -1;
+    GLint material = -1;
+    GLint power = -1;
+    GLint ambient = -1;
+    GLint lightDiffuse = -1;
+    GLint lightSpecular = -1;
+    GLint lightAmbient = -1;
+    GLint lightPosition = -1;
+    GLint lightDirection = -1;
+    GLint lightAttenuation = -1;
+    GLint lightSpot = -1;
     std::array<GLint, kStageCount> bumpMatrix{};
     std::array<GLint, kStageCount> bumpLuminance{};
     std::uint64_t uniformSerial = 0;  // device uniform serial last uploaded; 0 = never

@@ -149,25 +149,6 @@ bool isConvertible(PixelFormat format)
     return bytesPerTexel(format) != 0 || isBlockCompressed(format);
 }
 
-bool hasAlpha(PixelFormat format)
-{
-    switch (format) {
-    case PixelFormat::A8R8G8B8:
-    case PixelFormat::A1R5G5B5:
-    case PixelFormat::A4R4G4B4:
-    case PixelFormat::A8:
-    case PixelFormat::A8L8:
-    case PixelFormat::Dxt1:
-    case PixelFormat::Dxt2:
-    case PixelFormat::Dxt3:
-    case PixelFormat::Dxt4:
-    case PixelFormat::Dxt5:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::size_t rowPitchOf(PixelFormat format, std::uint32_t width)
 {
     if (const std::size_t block = dxtBlockBytes(format))

@@ -39,7 +39,6 @@ enum class PixelFormat : std::uint32_t {
 // True for the formats this module converts to and from.
 bool isConvertible(PixelFormat format);
 bool isBlockCompressed(PixelFormat format);
-bool hasAlpha(PixelFormat format);
 
 // Bytes of one tightly packed row of texels (of 4x4 blocks for the DXT formats) and the
 // number of such rows; 0 for formats this module does not know.

@@ -1,5 +1,6 @@
 // Cursor and icon handles. Cursors are the standard ones (the arrow); an icon is one of the
 // executable's registered icon resources or a standard icon.
+#include "platform/win32/gdi_objects.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/sdl_bridge.h"
 #include "platform/win32/window.h"
@@ -41,6 +42,15 @@ void applyCursorVisibility()
 }
 
 }  // namespace
+
+std::optional<WORD> resourceIconId(HICON icon)
+{
+    const auto handle = reinterpret_cast<std::uintptr_t>(icon);
+    if (handle == 0 || handle > 0x10000)
+        return std::nullopt;
+    return static_cast<WORD>(handle - 1);
+}
+
 }  // namespace win32
 
 int ShowCursor(BOOL show)

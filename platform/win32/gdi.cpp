@@ -160,6 +160,22 @@ void releaseWindowSurface(HWND window)
     table.windowSurfaces.erase(found);
 }
 
+std::optional<DecodedImage> decodeResource(ResourceKind kind, WORD id)
+{
+    const std::span<const BYTE> file = findResource(kind, id);
+    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX))
+        return std::nullopt;
+    DecodedImage image;
+    int channels = 0;
+    stbi_uc* decoded =
+        stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &image.width, &image.height, &channels, 4);
+    if (!decoded)
+        return std::nullopt;
+    image.rgba.assign(decoded, decoded + static_cast<std::size_t>(image.width) * image.height * 4);
+    stbi_image_free(decoded);
+    return image;
+}
+
 }  // namespace win32
 
 using win32::Bitmap;
@@ -169,26 +185,33 @@ HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name)
 {
     if (!instance || !name || !IS_INTRESOURCE(name))
         return nullptr;
-    const std::span<const BYTE> file =
-        win32::findResource(win32::ResourceKind::bitmap, LOWORD(reinterpret_cast<std::uintptr_t>(name)));
-    if (file.empty() || file.size() > static_cast<std::size_t>(INT32_MAX))
-        return nullptr;
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 3);
-    if (!decoded)
+    const std::optional<win32::DecodedImage> image =
+        win32::decodeResource(win32::ResourceKind::bitmap, LOWORD(reinterpret_cast<std::uintptr_t>(name)));
+    if (!image)
         return nullptr;
     Bitmap bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    bitmap.width = image->width;
+    bitmap.height = image->height;
+    bitmap.pixels.resize(static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height));
     for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
-        const stbi_uc* rgb = decoded + i * 3;
-        bitmap.pixels[i] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        const std::uint8_t* rgba = image->rgba.data() + i * 4;
+        bitmap.pixels[i] = (std::uint32_t{rgba[0]} << 16) | (std::uint32_t{rgba[1]} << 8) | rgba[2];
     }
-    stbi_image_free(decoded);
     return static_cast<HBITMAP>(win32::addObject(std::move(bitmap)));
+}
+
+HDC GetDC(HWND window)
+{
+    return IsWindow(window) ? win32::createWindowDc(window) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    const DeviceContext* context = win32::findObject<DeviceContext>(dc);
+    if (!context || !context->window)
+        return 0;
+    win32::releaseWindowDc(dc);
+    return 1;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)

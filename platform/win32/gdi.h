@@ -23,7 +23,11 @@ constexpr int HALFTONE = 4;
 // Raster operations.
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
+// Bitmaps of the executable's own resources: a module handle (the executable's) and a number.
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+// A device context drawing into the window's surface; give it back with ReleaseDC.
+HDC GetDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);

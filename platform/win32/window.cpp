@@ -1,5 +1,6 @@
 #include "platform/win32/window.h"
 
+#include "platform/win32/controls.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/message.h"
 #include "platform/win32/sdl_bridge.h"
@@ -19,8 +20,9 @@ constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
 struct ClassRegistry {
-    std::vector<WindowClass> classes;
-    ATOM nextAtom = 0xC000;  // the range Win32 uses for registered classes
+    // The standard controls exist before any program class.
+    std::vector<WindowClass> classes = builtInClasses();
+    ATOM nextAtom = 0xC100;  // the range Win32 uses for registered classes
 };
 
 ClassRegistry& classRegistry()
@@ -76,6 +78,23 @@ bool createSdlWindow(WindowRecord& record, int x, int y, int width, int height)
         return false;
     record.rect = RECT{0, 0, width, height};
     return true;
+}
+
+// A class icon from the executable's resources becomes the window's icon.
+void applyClassIcon(const WindowRecord& record)
+{
+    const std::optional<WORD> id = resourceIconId(record.classIcon);
+    if (!record.sdl || !id)
+        return;
+    std::optional<DecodedImage> image = decodeResource(ResourceKind::icon, *id);
+    if (!image)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image->rgba.data(), image->width, image->height, 32,
+                                                              image->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(record.sdl, surface);
+    SDL_FreeSurface(surface);
 }
 
 void destroyChildren(HWND parent)
@@ -161,6 +180,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     record->needsPaint = (style & WS_VISIBLE) != 0;
+    win32::applyClassIcon(*record);
     const HWND window = win32::addWindow(std::move(record));
 
     CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),

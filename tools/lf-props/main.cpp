@@ -73,7 +73,7 @@ int build(const std::string& input, const std::string& output)
 int dump(const std::string& input, const std::string& output)
 {
     const std::string text = readWholeFile(input);
-    const std::string json = jsonFromPropertyText(text).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string json = formatDescriptionJson(jsonFromPropertyText(text));
     if (!text.empty() && !isRecordText(text)) {
         std::cerr << "lf-props: note: " << input
                   << " is not in the PropertySet writer's own form; the JSON shows what a reader gets from it\n";

@@ -348,7 +348,81 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+bool isFlat(const json& value)
+{
+    if (value.is_array()) {
+        for (const json& element : value) {
+            if (element.is_structured() && !(element.is_array() && isFlat(element))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return !value.is_object();
+}
+
+// A typed value whose member is plain or flat, or an empty object.
+bool staysOnOneLine(const json& value)
+{
+    if (!value.is_structured() || value.empty()) {
+        return true;
+    }
+    if (value.is_array()) {
+        return isFlat(value);
+    }
+    return value.size() == 1 && value.begin().key().starts_with('$') && isFlat(value.begin().value());
+}
+
+// Compact, with a space after every ':' and ','.
+void formatOneLine(std::string& out, const json& value)
+{
+    if (!value.is_structured()) {
+        out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+        return;
+    }
+    const bool object = value.is_object();
+    out += object ? "{" : "[";
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it != value.begin()) {
+            out += ", ";
+        }
+        if (object) {
+            out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+        }
+        formatOneLine(out, *it);
+    }
+    out += object ? "}" : "]";
+}
+
+void formatJson(std::string& out, const json& value, int indent)
+{
+    if (staysOnOneLine(value)) {
+        formatOneLine(out, value);
+        return;
+    }
+    const bool object = value.is_object();
+    out += object ? "{\n" : "[\n";
+    const std::string inner(indent + 2, ' ');
+    std::size_t left = value.size();
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        out += inner;
+        if (object) {
+            out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+        }
+        formatJson(out, *it, indent + 2);
+        out += --left > 0 ? ",\n" : "\n";
+    }
+    out += std::string(indent, ' ') + (object ? "}" : "]");
+}
+
 } // namespace
+
+std::string formatDescriptionJson(const json& value)
+{
+    std::string out;
+    formatJson(out, value, 0);
+    return out + "\n";
+}
 
 std::string jsonPathMember(const std::string& path, const std::string& name)
 {

@@ -64,6 +64,11 @@ nlohmann::json jsonFromPropertyText(std::string_view text);
 // The JSON form of one stored value, as jsonFromPropertyText shows it.
 nlohmann::json jsonFromPropertyValue(std::string_view value);
 
+// JSON text for people: two-space indentation, with typed values ({"$hex": ...}) and arrays
+// of plain values or of such arrays (controller keys) kept on one line. Bytes that are not
+// UTF-8 (possible only in keys) are shown as U+FFFD.
+std::string formatDescriptionJson(const nlohmann::json& value);
+
 // True for a non-empty value that is a PropertySet text exactly as the writer emits it.
 bool isRecordText(std::string_view value);
 

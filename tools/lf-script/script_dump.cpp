@@ -93,6 +93,12 @@ std::string textToken(std::string_view text)
         const nlohmann::json json = jsonFromPropertyValue(text);
         try {
             if (propertyValueFromJson(json, "$") == text) {
+                std::string token = formatDescriptionJson(json);
+                token.pop_back();
+                // Kept on one line: a command is one line of the timeline.
+                if (token.find('\n') == std::string::npos) {
+                    return token;
+                }
                 return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             }
         } catch (const JsonPathError&) {

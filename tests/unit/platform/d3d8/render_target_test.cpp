@@ -247,10 +247,10 @@ TEST_F(RenderTargetTest, IndexedDrawsReadOnlyTheDeclaredVertices)
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, 8), D3DERR_INVALIDCALL);
 }
 
-TEST_F(RenderTargetTest, TransformedVerticesAreNotDrawnYet)
+TEST_F(RenderTargetTest, DrawsWithAShaderHandleAreRefused)
 {
     const float vertex[9] = {};
-    device->SetVertexShader(D3DFVF_XYZ);
+    device->SetVertexShader(1);  // bit 0 set: a handle, and no shader was created
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertex, 12), D3DERR_INVALIDCALL);
 }
 

@@ -182,5 +182,41 @@ TEST(ImageFile, RefusesBadData)
         EXPECT_FALSE(decodeImageFile(c.bytes.data(), c.bytes.size())) << c.name;
 }
 
+// Every kind of file with bytes flipped, cut short or stretched: each decode either fails or
+// gives pictures whose sizes agree with what the result says (run under the sanitizers, this
+// also shows that no read leaves the buffer).
+TEST(ImageFile, DamagedFilesFailOrStayConsistent)
+{
+    const Image source = sample(true);
+    std::vector<std::uint8_t> ddsPayload = test::surfaceBytes(Image(8, 8, 0xFF00FF00), PixelFormat::Dxt5);
+    const std::vector<std::vector<std::uint8_t>> files = {
+        test::writeStbFile(StbFile::Png, source, 4),
+        test::writeStbFile(StbFile::Bmp, source, 3),
+        test::writeStbFile(StbFile::TgaRle, source, 4),
+        test::writeStbFile(StbFile::Jpg, source, 3),
+        test::writePnm(source, false),
+        test::makeDds(8, 8, 1, false, test::ddsFourCc(PixelFormat::Dxt5), ddsPayload),
+    };
+    std::srand(1234);
+    for (const auto& original : files) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::uint8_t> bytes = original;
+            const int flips = 1 + std::rand() % 4;
+            for (int i = 0; i < flips; ++i)
+                bytes[std::size_t(std::rand()) % bytes.size()] = std::uint8_t(std::rand());
+            if (round % 3 == 1)
+                bytes.resize(std::size_t(std::rand()) % bytes.size());
+            const auto file = decodeImageFile(bytes.data(), bytes.size());
+            if (!file)
+                continue;
+            ASSERT_EQ(file->surfaces.size(), std::size_t(file->levels) * (file->cube ? 6 : 1));
+            for (const Image& surface : file->surfaces)
+                ASSERT_EQ(surface.argb.size(), std::size_t(surface.width) * surface.height);
+            ASSERT_EQ(file->surfaces[0].width, file->width);
+            ASSERT_EQ(file->surfaces[0].height, file->height);
+        }
+    }
+}
+
 } // namespace
 } // namespace lf::d3dx

@@ -28,23 +28,11 @@ TEST_F(LfProps, BuildThenDumpGivesTheSameDescription)
   "0": {
     "Type": "Texture",
     "filename": "wood.jpg",
-    "mipmaps": {
-      "$hex": "01000000"
-    }
+    "mipmaps": {"$hex": "01000000"}
   },
   "Type": "TextureList",
-  "fade": {
-    "$controller": [
-      [
-        0,
-        0.0
-      ],
-      [
-        2000,
-        1.0
-      ]
-    ]
-  }
+  "empty": "",
+  "fade": {"$controller": [[0, 0.0], [2000, 1.0, "hermite", 0.5, -0.25]]}
 }
 )";
     writeWholeFile(path("textures.json"), description);
