@@ -3,6 +3,7 @@
 #include "data/archive_stream.h"
 #include "shell/loading_screen.h"
 #include "shell/singletons.h"
+#include "tests/unit/shell/installed_device.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ TEST(ArchiveStream, ProgressIsRedrawnOnlyInStepsOfNineOrMore)
 {
     test::TempFolder folder;
     test::writeShow(folder / "show", pattern(1000));
+    lftest::InstalledDevice installed;  // the loading screen draws on a recording device
     LoadingScreen screen;
     screen.stage = 0;
     loadingScreen = &screen;
