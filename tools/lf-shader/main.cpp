@@ -93,11 +93,7 @@ int assemble(const std::string& input, std::string output)
 int disassemble(const std::string& input, const std::string& output)
 {
     const std::string text = lfshader::disassembleShader(readWholeFile(input), input);
-    if (output.empty()) {
-        std::cout << text;
-    } else {
-        writeWholeFile(output, text);
-    }
+    writeOutput(output, text);
     return 0;
 }
 
