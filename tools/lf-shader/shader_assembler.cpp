@@ -309,7 +309,13 @@ private:
         if (relative && version_->stage != Stage::Vertex)
             fail(column, "relative addressing (c[a0.x + n]) is only for vertex shaders");
         const RegisterName reg{RegisterType::Const, std::uint16_t(std::min(offset, 0xFFFFu))};
-        checkRange(reg, spelled, column, write);
+        if (!relative || write) {
+            checkRange(reg, spelled, column, write);
+        } else if (offset > shader::kRegisterNumberMask) {
+            // The device checks a0.x + n against the constant file when drawing (a0.x may be
+            // negative); the offset only has to fit its token field.
+            fail(column, "offset of '" + std::string(spelled) + "' is larger than 2047");
+        }
         return {reg, relative};
     }
 
@@ -466,6 +472,8 @@ private:
 
 std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName)
 {
+    // Editors on the authors' systems may begin the text with a byte order mark.
+    if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
     Assembler assembler(fileName);
     int lineNumber = 1;
     for (std::size_t start = 0; start <= source.size(); ++lineNumber) {

@@ -34,6 +34,7 @@ TEST(ShaderAssembler, AssemblesKnownTokens)
         {"vs.1.1", "dp3 oT7.xy, r11.xyz, c[A0.X]", {0x00000008, 0xE0030007, 0x80A4000B, 0xA0E42000}},
         {"vs.1.1", "// whole-line comment\n\n  mov oFog.x, v15.w", {0x00000001, 0xC0010001, 0x90FF000F}},
         {"vs.1.1", "MOV oPts.x, c[95]", {0x00000001, 0xC0010002, 0xA0E4005F}},
+        {"vs.1.1", "mov r0, c[a0.x + 2047]", {0x00000001, 0x800F0000, 0xA0E427FF}},
         {"vs.1.1", "mad r1, v1.zxyw, c[5 + a0.x], -r2", {0x00000004, 0x800F0001, 0x90D20001, 0xA0E42005, 0x81E40002}},
         {"vs.1.1", "sge r2.xz, r0, c1\nnop", {0x0000000D, 0x80050002, 0x80E40000, 0xA0E40001, 0x00000000}},
         // Pixel shaders 1.1-1.3: def, texture addressing, result and source modifiers, co-issue.
@@ -68,6 +69,12 @@ TEST(ShaderAssembler, AssemblesKnownTokens)
             ADD_FAILURE() << text << " -> " << error.what();
         }
     }
+}
+
+TEST(ShaderAssembler, ReadsTextSavedWithAByteOrderMarkAndCarriageReturns)
+{
+    EXPECT_EQ(assembleShader("\xEF\xBB\xBFvs.1.1\r\nnop\r\n", "t.vsh"),
+              (std::vector<DWORD>{0xFFFE0101, 0x00000000, 0x0000FFFF}));
 }
 
 std::string assemblyError(const std::string& text)
@@ -116,7 +123,9 @@ TEST(ShaderAssembler, NamesLineColumnAndProblem)
         {"ps.1.1\nmov r0, c[a0.x]", "bad.sh:2:9: relative addressing (c[a0.x + n]) is only for vertex shaders"},
         {"vs.1.1\nmov r0, c[a0.y + 1]", "bad.sh:2:11: expected a0.x inside c[...]"},
         {"vs.1.1\nmov r0, c[a0.x + 1", "bad.sh:2:19: expected ']'"},
-        {"vs.1.1\nmov r0, c[a0.x + 96]", "bad.sh:2:9: unknown register 'c[a0.x + 96]'"},
+        {"vs.1.1\nmov r0, c[96]", "bad.sh:2:9: unknown register 'c[96]'"},
+        {"vs.1.1\nmov r0, c[a0.x + 2048]", "bad.sh:2:9: offset of 'c[a0.x + 2048]' is larger than 2047"},
+        {"vs.1.1\nmov c[a0.x], r0", "bad.sh:2:5: register 'c[a0.x]' cannot be written"},
         {"ps.1.1\ndef r0, 1, 2, 3, 4", "bad.sh:2:5: def defines a constant register (c<n>)"},
         {"ps.1.1\ndef c0, 1, 2, x, 4", "bad.sh:2:15: expected a number, found 'x'"},
         {"ps.1.1\ndef c0, 1, 2, 1e99, 4", "bad.sh:2:15: value '1e99' is out of range"},
