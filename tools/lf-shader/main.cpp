@@ -66,15 +66,6 @@ const char* helpFor(int argc, char** argv)
     return usage;
 }
 
-std::string littleEndianBytes(const std::vector<DWORD>& tokens)
-{
-    std::string bytes;
-    for (const DWORD token : tokens) {
-        for (int shift = 0; shift < 32; shift += 8) bytes += char((token >> shift) & 0xFF);
-    }
-    return bytes;
-}
-
 int assemble(const std::string& input, std::string output)
 {
     const std::vector<DWORD> tokens = lfshader::assembleShader(readWholeFile(input), input);
@@ -84,7 +75,7 @@ int assemble(const std::string& input, std::string output)
         output = std::filesystem::path(input).replace_extension(vertex ? ".vso" : ".pso").string();
         if (output == input) throw ToolError(input + ": the output would replace the input; name it with -o");
     }
-    writeWholeFile(output, littleEndianBytes(tokens));
+    writeWholeFile(output, lfshader::shaderFileBytes(tokens));
     std::cerr << "lf-shader: wrote " << output << " (" << lfshader::versionName(program->stage, program->minor)
               << ", " << program->instructions.size() << " instructions, " << tokens.size() << " tokens)\n";
     return 0;

@@ -20,14 +20,6 @@ bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string lower(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return result;
-}
-
 // A stretch of one line read from left to right; `base` is the column of its first character.
 struct Cursor {
     std::string_view text;
@@ -122,11 +114,11 @@ private:
         const std::size_t column = cursor.column();
         const std::string_view word = cursor.takeWhile([](char c) { return isWordChar(c) || c == '.'; });
         for (const Version& version : kVersions) {
-            if (lower(word) == versionName(version.stage, version.minor)) version_ = version;
+            if (lowerCase(word) == versionName(version.stage, version.minor)) version_ = version;
         }
         if (!version_) {
             const std::string spelled = word.empty() ? std::string(cursor.rest()) : std::string(word);
-            if (lower(word).starts_with("vs.") || lower(word).starts_with("ps."))
+            if (lowerCase(word).starts_with("vs.") || lowerCase(word).starts_with("ps."))
                 fail(column, "unsupported shader version '" + spelled + "' (" + kVersionList + ")");
             fail(column, std::string("expected the shader version (") + kVersionList + ") before '" + spelled + "'");
         }
@@ -153,7 +145,7 @@ private:
         const std::size_t nameColumn = cursor.column();
         const std::string_view word = cursor.takeWhile([](char c) { return isWordChar(c) || c == '.'; });
         if (word.empty()) fail(nameColumn, "expected an instruction");
-        const std::string name = lower(word);
+        const std::string name = lowerCase(word);
         if (name.starts_with("vs.") || name.starts_with("ps."))
             fail(nameColumn, "the version is given once, as the first statement");
 
@@ -163,12 +155,12 @@ private:
             const std::size_t modifierColumn = cursor.column();
             ++cursor.pos;
             const std::string_view modifier = cursor.takeWhile(isWordChar);
-            if (lower(modifier) == "sat" && !saturate) {
+            if (lowerCase(modifier) == "sat" && !saturate) {
                 saturate = true;
             } else if (const std::optional<int> value = resultShift(modifier); value && !shift) {
                 shift = value;
             } else {
-                const bool known = lower(modifier) == "sat" || resultShift(modifier);
+                const bool known = lowerCase(modifier) == "sat" || resultShift(modifier);
                 fail(modifierColumn, (known ? "result modifier given twice: '_" : "unknown result modifier '_") +
                                          std::string(modifier) + "'");
             }
@@ -252,7 +244,7 @@ private:
             if (cursor.atEnd()) fail(column, "expected a register");
             fail(column, "expected a register, found '" + std::string(cursor.rest()) + "'");
         }
-        if (lower(name) == "c" && cursor.peek() == '[') return readConstantIndex(cursor, column, write);
+        if (lowerCase(name) == "c" && cursor.peek() == '[') return readConstantIndex(cursor, column, write);
         const std::optional<RegisterName> reg = parseRegisterName(name, version_->stage);
         if (!reg) fail(column, "unknown register '" + std::string(name) + "'");
         checkRange(*reg, name, column, write);
@@ -274,8 +266,8 @@ private:
     void readAddressRegister(Cursor& cursor) const
     {
         const std::size_t column = cursor.column();
-        const bool a0 = lower(cursor.takeWhile(isWordChar)) == "a0";
-        if (!a0 || !cursor.take('.') || lower(cursor.takeWhile(isWordChar)) != "x")
+        const bool a0 = lowerCase(cursor.takeWhile(isWordChar)) == "a0";
+        if (!a0 || !cursor.take('.') || lowerCase(cursor.takeWhile(isWordChar)) != "x")
             fail(column, "expected a0.x inside c[...]");
     }
 
@@ -469,6 +461,15 @@ private:
 };
 
 }  // namespace
+
+std::string shaderFileBytes(const std::vector<DWORD>& tokens)
+{
+    std::string bytes;
+    for (const DWORD token : tokens) {
+        for (int shift = 0; shift < 32; shift += 8) bytes += char((token >> shift) & 0xFF);
+    }
+    return bytes;
+}
 
 std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName)
 {

@@ -43,7 +43,9 @@ constexpr std::pair<std::string_view, int> kShifts[] = {
     {"x2", 1}, {"x4", 2}, {"x8", 3}, {"d2", -1}, {"d4", -2}, {"d8", -3},
 };
 
-std::string lower(std::string_view text)
+}  // namespace
+
+std::string lowerCase(std::string_view text)
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
@@ -51,11 +53,9 @@ std::string lower(std::string_view text)
     return result;
 }
 
-}  // namespace
-
 std::optional<RegisterName> parseRegisterName(std::string_view name, Stage stage)
 {
-    const std::string spelled = lower(name);
+    const std::string spelled = lowerCase(name);
     if (stage == Stage::Vertex) {
         for (std::size_t i = 0; i < kRastOutNames.size(); ++i) {
             if (spelled == kRastOutNames[i]) return RegisterName{RegisterType::RastOut, std::uint16_t(i)};
@@ -105,7 +105,7 @@ std::string_view componentLetters(Stage stage)
 
 std::optional<SourceModifier> sourceModifier(bool negate, bool complement, std::string_view suffix)
 {
-    std::string spelled = lower(suffix);
+    std::string spelled = lowerCase(suffix);
     if (spelled == "db") spelled = "dz";
     if (spelled == "da") spelled = "dw";
     for (const SourceModifierSpelling& entry : kSourceModifiers) {
@@ -125,7 +125,7 @@ SourceModifierSpelling sourceModifierSpelling(SourceModifier modifier)
 
 std::optional<int> resultShift(std::string_view suffix)
 {
-    const std::string spelled = lower(suffix);
+    const std::string spelled = lowerCase(suffix);
     for (const auto& [name, shift] : kShifts) {
         if (name == spelled) return shift;
     }

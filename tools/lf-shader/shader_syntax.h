@@ -54,6 +54,9 @@ SourceModifierSpelling sourceModifierSpelling(shader::SourceModifier modifier);
 std::optional<int> resultShift(std::string_view suffix);
 std::string_view resultShiftSuffix(int shift);
 
+// Names in the text are case-insensitive; they are compared in lower case.
+std::string lowerCase(std::string_view text);
+
 // The version statement of a stage and minor version ("vs.1.1", "ps.1.4").
 std::string versionName(shader::Stage stage, int minor);
 
