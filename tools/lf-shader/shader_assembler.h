@@ -31,4 +31,4 @@ std::vector<DWORD> assembleShader(std::string_view source, const std::string& fi
 // The bytes of a compiled shader file: the tokens as little-endian 32-bit words.
 std::string shaderFileBytes(const std::vector<DWORD>& tokens);
 
-}  // namespace lfshader
+} // namespace lfshader
