@@ -242,9 +242,10 @@ void Engine::mix(std::int16_t* out, int frames, FiredSyncs& fired)
         const std::int16_t* in = stream.samples->data() + start * kChannels;
         for (std::int64_t i = 0; i < count * kChannels; ++i)
             out[i] = saturate(out[i] + in[i]);
-        // A position sync fires when playback moves across its frame: [start, end).
+        // A position sync fires when playback reaches its frame from before it, so a sync
+        // at the very position a stream starts or was set to does not fire.
         for (const auto& sync : stream.syncs) {
-            if (sync->frame >= start && sync->frame < start + count)
+            if (sync->frame > start && sync->frame <= start + count)
                 fired.push_back(sync);
         }
         stream.position = start + count;

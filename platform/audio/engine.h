@@ -24,7 +24,7 @@ struct HostClock;
 
 using SyncHandler = std::function<void()>;
 
-// One position sync: fires when playback moves across `frame`.
+// One position sync: fires when playback reaches `frame` from before it.
 struct Sync {
     std::uint32_t id = 0;
     std::int64_t frame = 0;

@@ -59,6 +59,7 @@ BOOL BASS_ChannelStop(DWORD handle);
 // Bytes played; (QWORD)-1 on failure.
 QWORD BASS_ChannelGetPosition(DWORD handle);
 BOOL BASS_ChannelSetPosition(DWORD handle, QWORD position);
-// type BASS_SYNC_POS: `param` is a byte position; the sync stays until removed.
+// type BASS_SYNC_POS: `param` is a byte position, reached when playback moves onto it from
+// before it (not by being set there); the sync stays until removed.
 HSYNC BASS_ChannelSetSync(DWORD handle, DWORD type, QWORD param, SYNCPROC* proc, void* user);
 BOOL BASS_ChannelRemoveSync(DWORD handle, HSYNC sync);

@@ -78,7 +78,9 @@ std::string sample(const StageKey& stage, int s)
     const std::string sampler = "uTex" + std::to_string(s);
     switch (stage.texture) {
     case TextureKind::None:
-        return "vec4(1.0)";
+        // A texture argument on a stage without a texture reads the diffuse colour, so the
+        // default stage setup draws untextured geometry in its vertex colour and alpha.
+        return "diffuse";
     case TextureKind::Cube:
         return "texture(" + sampler + ", coord.xyz)";
     case TextureKind::Shadow16:

@@ -164,8 +164,9 @@ signed char fsoundSetDriver(int driver)
 {
     if (engine())
         return fail(FMOD_ERR_BUSY);
-    // Driver 0 is always accepted: without any device it means the default one.
-    if (driver < 0 || (driver > 0 && driver >= fsoundGetNumDrivers()))
+    // Driver 0 is always accepted (without any device it means the default one), and so is
+    // -1, the default device, which is what a settings dialog without devices hands over.
+    if (driver < -1 || (driver > 0 && driver >= fsoundGetNumDrivers()))
         return fail(FMOD_ERR_INVALID_PARAM);
     std::lock_guard guard(module().lock);
     module().driver = driver;
@@ -190,7 +191,7 @@ signed char fsoundInit(int mixRate, int maxChannels, unsigned int)
     int device = -1;
     if (state.output == FSOUND_OUTPUT_NOSOUND)
         device = audio::kNoSoundDevice;
-    else if (state.driver < static_cast<int>(audio::outputDeviceNames().size()))
+    else if (state.driver >= 0 && state.driver < static_cast<int>(audio::outputDeviceNames().size()))
         device = state.driver;
     const audio::HostClock clock{win32::virtualClockEnabled ? &win32::virtualClockEnabled : nullptr,
                                  win32::virtualClockNanoseconds ? &win32::virtualClockNanoseconds : nullptr};

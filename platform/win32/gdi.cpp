@@ -302,13 +302,18 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     if (!to || !from)
         return FALSE;
     // Every destination pixel inside the surface maps back to a source rectangle; the parts of
-    // that rectangle outside the source bitmap are left out.
-    for (int row = std::max(0, -y); row < height && y + row < to->height; ++row) {
-        const long long top = sourceY + static_cast<long long>(row) * sourceHeight / height;
-        const long long bottom = sourceY + static_cast<long long>(row + 1) * sourceHeight / height;
-        for (int column = std::max(0, -x); column < width && x + column < to->width; ++column) {
-            const long long left = sourceX + static_cast<long long>(column) * sourceWidth / width;
-            const long long right = sourceX + static_cast<long long>(column + 1) * sourceWidth / width;
+    // that rectangle outside the source bitmap are left out. 64-bit arithmetic keeps extreme
+    // coordinates from overflowing.
+    const long long firstRow = std::max(0LL, -static_cast<long long>(y));
+    const long long lastRow = std::min<long long>(height, static_cast<long long>(to->height) - y);
+    const long long firstColumn = std::max(0LL, -static_cast<long long>(x));
+    const long long lastColumn = std::min<long long>(width, static_cast<long long>(to->width) - x);
+    for (long long row = firstRow; row < lastRow; ++row) {
+        const long long top = sourceY + row * sourceHeight / height;
+        const long long bottom = sourceY + (row + 1) * sourceHeight / height;
+        for (long long column = firstColumn; column < lastColumn; ++column) {
+            const long long left = sourceX + column * sourceWidth / width;
+            const long long right = sourceX + (column + 1) * sourceWidth / width;
             const int x0 = static_cast<int>(std::clamp<long long>(left, 0, from->width));
             const int y0 = static_cast<int>(std::clamp<long long>(top, 0, from->height));
             int x1 = static_cast<int>(std::clamp<long long>(std::max(right, left + 1), 0, from->width));
@@ -320,7 +325,8 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
                 x1 = x0 + 1;
                 y1 = y0 + 1;
             }
-            to->pixels[static_cast<std::size_t>(y + row) * to->width + (x + column)] = win32::averageOf(*from, x0, y0, x1, y1);
+            to->pixels[static_cast<std::size_t>(y + row) * to->width + static_cast<std::size_t>(x + column)] =
+                win32::averageOf(*from, x0, y0, x1, y1);
         }
     }
     return TRUE;

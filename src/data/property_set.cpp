@@ -153,12 +153,17 @@ void PropertySet::set(std::string_view key, std::string_view value)
 {
     const std::string_view storedKey = cutAtZero(key);
     const std::string_view storedValue = cutAtZero(value);
-    const auto found = entries_.find(storedKey);
-    if (found != entries_.end()) {
-        found->second.assign(storedValue);
+    // Written texts come in key order, so a parse mostly appends at the end.
+    if (entries_.empty() || entries_.rbegin()->first < storedKey) {
+        entries_.emplace_hint(entries_.end(), storedKey, storedValue);
         return;
     }
-    entries_.emplace(std::string(storedKey), std::string(storedValue));
+    const auto at = entries_.lower_bound(storedKey);
+    if (at != entries_.end() && at->first == storedKey) {
+        at->second.assign(storedValue);
+        return;
+    }
+    entries_.emplace_hint(at, storedKey, storedValue);
 }
 
 const std::string& PropertySet::get(std::string_view key) const

@@ -1,19 +1,23 @@
 #pragma once
 // The start-up picture with its four-stage progress bar. Loaders report their progress
 // through the `loadingScreen` singleton (when it exists) with draw(percent); every report
-// redraws and presents the whole screen.
+// redraws and presents the whole screen at once (no messages are pumped meanwhile).
+#include "platform/win32/windows.h"
+
 #include <cstdint>
 
 struct IDirect3DTexture8;
 
 class LoadingScreen {
 public:
+    // Loads the picture the executable carries; a failed load leaves only the bar.
     LoadingScreen();
+    // Draws the last frame at 100 per cent of the stage when it holds the picture.
     ~LoadingScreen();
     LoadingScreen(const LoadingScreen&) = delete;
     LoadingScreen& operator=(const LoadingScreen&) = delete;
 
-    // percent: 0..100 within the current stage.
+    // percent: 0..100 within the current stage. Skipped while the device is lost.
     void draw(int percent);
 
     // Loading stage: 0 archive and render targets, 1 textures, shaders and script layer,
@@ -29,3 +33,9 @@ private:
 // The filled fraction of the bar for a report of `percent` within `stage`: each stage owns
 // a quarter; a stage of 4 or more shows a full bar, a negative one an empty bar.
 double loadingProgress(std::int32_t stage, int percent);
+
+// The bar's outline on a back buffer of width x height pixels.
+RECT loadingBarOutline(UINT width, UINT height);
+
+// A solid screen-space rectangle in one colour.
+void drawFilledRect(const RECT& rect, DWORD colour);

@@ -21,10 +21,10 @@ public:
     void fire() override
     {
         if (!renderTargetLibrary || target_ < 0
-            || static_cast<std::size_t>(target_) >= renderTargetLibrary->entries.size()) {
+            || static_cast<std::size_t>(target_) >= renderTargetLibrary->count()) {
             return;
         }
-        renderTargetLibrary->entries[target_].clearEnabled = enable_;
+        renderTargetLibrary->entry(static_cast<std::size_t>(target_)).clearEnabled = enable_;
     }
 
 private:

@@ -42,8 +42,9 @@ public:
     void render(std::int32_t elapsed) override
     {
         std::string line = name_ + " render " + std::to_string(elapsed) + " on " + std::to_string(target);
-        if (renderTargetLibrary && !renderTargetLibrary->entries.empty()) {
-            line += renderTargetLibrary->entries.back().clearEnabled ? " clearing" : " keeping";
+        if (renderTargetLibrary && renderTargetLibrary->count() > 0) {
+            const std::size_t last = renderTargetLibrary->count() - 1;
+            line += renderTargetLibrary->entry(last).clearEnabled ? " clearing" : " keeping";
         }
         events.push_back(line);
     }
@@ -313,8 +314,7 @@ TEST_F(CommandFiring, EffectEventReachesTheChannelsEffect)
 
 TEST_F(CommandFiring, EnableClearShowsInTheSamePass)
 {
-    RenderTargetLibrary library;
-    library.entries.resize(2);
+    RenderTargetLibrary library(RenderTargetLibrary::Detached{}, 2);
     renderTargetLibrary = &library;
     load({animate(0, "Probe", 0, 1000, 1, 0, "p"), enableClear(20, 1, 1), enableClear(20, 2, 1),
           enableClear(30, 1, 0)});
@@ -324,8 +324,8 @@ TEST_F(CommandFiring, EnableClearShowsInTheSamePass)
     EXPECT_EQ(events[1], "p render 10 on 1 keeping");
     EXPECT_EQ(events[4], "p render 20 on 1 clearing");
     EXPECT_EQ(events[6], "p render 30 on 1 keeping");
-    EXPECT_FALSE(library.entries[0].clearEnabled);
-    EXPECT_EQ(library.entries.size(), 2u);
+    EXPECT_FALSE(library.entry(0).clearEnabled);
+    EXPECT_EQ(library.count(), 2u);
 }
 
 TEST_F(CommandFiring, EnableClearWithoutALibraryDoesNothing)

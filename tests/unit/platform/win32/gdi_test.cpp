@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 constexpr WORD kPicture = 7001;
@@ -88,6 +90,9 @@ TEST_F(Gdi, ClipsToBothSurfacesAndRefusesBadArguments)
     EXPECT_TRUE(StretchBlt(target, -100, -100, 1000, 1000, source, 0, 0, 2, 2, SRCCOPY));
     EXPECT_TRUE(StretchBlt(target, 2, 2, 100, 100, source, 1, 1, 50, 50, SRCCOPY));
     EXPECT_TRUE(StretchBlt(target, 0, 0, 4, 4, source, -10, -10, 5, 5, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(target, INT_MIN, INT_MIN, INT_MAX, INT_MAX, source, INT_MAX, INT_MIN, INT_MAX, INT_MAX,
+                           SRCCOPY));
+    EXPECT_TRUE(StretchBlt(target, INT_MAX, 0, INT_MAX, 4, source, 0, 0, 2, 2, SRCCOPY));
     EXPECT_EQ(GetPixel(target, 3, 3), colorRef(0x0000FF));
 
     EXPECT_FALSE(StretchBlt(target, 0, 0, 0, 4, source, 0, 0, 2, 2, SRCCOPY));

@@ -1,0 +1,173 @@
+#include "data/rar_unpacker.h"
+
+#include "common/text_failure.h"
+#include "data/archive_stream.h"
+#include "data/crc32.h"
+#include "data/little_endian.h"
+#include "data/rar_format.h"
+#include "data/unrar_api.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* corrupt = "Data file is corrupt";
+constexpr std::uint32_t copyChunk = 1u << 18;
+
+// Where UnRAR's data callback puts the unpacked bytes of the file being processed.
+struct Sink {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t written = 0;
+};
+
+int onUnrarMessage(unsigned message, long userData, long p1, long p2)
+{
+    if (message != unrar::messageProcessData)
+        return -1;  // a volume or password request: nothing the player can answer
+    auto* sink = reinterpret_cast<Sink*>(userData);
+    const auto count = std::min(static_cast<std::size_t>(p2), sink->size - sink->written);
+    if (count > 0)
+        std::memcpy(sink->data + sink->written, reinterpret_cast<const void*>(p1), count);
+    sink->written += count;
+    return 1;
+}
+
+// A block header with its HEAD_CRC computed over `body` (the fields from HEAD_TYPE on):
+// UnRAR checks header CRCs, the walk does not, so every header it sees is written afresh.
+std::vector<std::uint8_t> withHeaderCrc(const std::vector<std::uint8_t>& body)
+{
+    std::vector<std::uint8_t> header;
+    appendLe16(header, crc32Update(0, body.data(), body.size()) & 0xFFFF);
+    header.insert(header.end(), body.begin(), body.end());
+    return header;
+}
+
+} // namespace
+
+RarUnpacker::RarUnpacker(std::uint16_t mainFlags)
+{
+    memoryFile_ = memfd_create("lumenforge-archive", MFD_CLOEXEC);
+    if (memoryFile_ < 0)
+        raiseFailure(corrupt);
+    append(rar::markerSignature, sizeof rar::markerSignature);
+    std::vector<std::uint8_t> body{rar::mainBlock};
+    appendLe16(body, mainFlags & rar::mainSolid);
+    appendLe16(body, rar::mainHeaderSize);
+    appendLe16(body, 0);
+    appendLe32(body, 0);
+    const auto header = withHeaderCrc(body);
+    append(header.data(), header.size());
+}
+
+RarUnpacker::~RarUnpacker()
+{
+    if (archive_ != nullptr)
+        RARCloseArchive(archive_);
+    if (memoryFile_ >= 0)
+        close(memoryFile_);
+}
+
+void RarUnpacker::append(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t done = write(memoryFile_, bytes, size);
+        if (done <= 0)
+            raiseFailure(corrupt);
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+    }
+}
+
+void RarUnpacker::appendHeader(const CompressedFile& file)
+{
+    // A new-style sub-block (0x7A) is handed over as a file block: UnRAR's file interface
+    // skips sub-blocks, and the walk unpacks both kinds alike.
+    const bool large = (file.flags & rar::fileLarge) != 0;
+    const std::size_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + file.rawName.size();
+    if (size > 0xFFFF)
+        raiseFailure(corrupt);
+    const std::uint16_t kept =
+        rar::fileSolid | rar::fileDictionaryMask | rar::fileLarge | rar::fileUnicodeName;
+    std::vector<std::uint8_t> body{rar::fileBlock};
+    appendLe16(body, (file.flags & kept) | rar::longBlock);
+    appendLe16(body, static_cast<std::uint32_t>(size));
+    appendLe32(body, file.packSize);
+    appendLe32(body, static_cast<std::uint32_t>(file.unpSize));
+    body.push_back(file.hostOs);
+    appendLe32(body, file.fileCrc);
+    appendLe32(body, file.fileTime);
+    body.push_back(rar::unpackVersion29);
+    body.push_back(file.method);
+    appendLe16(body, static_cast<std::uint32_t>(file.rawName.size()));
+    appendLe32(body, file.attributes);
+    if (large) {
+        appendLe32(body, 0);
+        appendLe32(body, static_cast<std::uint32_t>(file.unpSize >> 32));
+    }
+    body.insert(body.end(), file.rawName.begin(), file.rawName.end());
+    const auto header = withHeaderCrc(body);
+    append(header.data(), header.size());
+}
+
+void RarUnpacker::appendPackedData(ArchiveStream& stream, std::uint32_t packSize)
+{
+    // The unpacker's input is a pull from the stream: min(chunk, packed bytes left) at a time.
+    if (packSize > 0 && copyBuffer_.empty())
+        copyBuffer_.resize(copyChunk);
+    for (std::uint32_t left = packSize; left > 0;) {
+        const std::uint32_t n = std::min(copyChunk, left);
+        stream.read(copyBuffer_.data(), n);
+        append(copyBuffer_.data(), n);
+        left -= n;
+    }
+}
+
+void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
+                         std::vector<std::uint8_t>& entry)
+{
+    appendHeader(file);
+    appendPackedData(stream, file.packSize);
+
+    Sink sink{entry.data(), entry.size(), 0};
+    if (archive_ == nullptr) {
+        std::string path = "/proc/self/fd/" + std::to_string(memoryFile_);
+        unrar::OpenArchiveData open{};
+        open.arcName = path.data();
+        open.openMode = unrar::openForExtract;
+        archive_ = RAROpenArchiveEx(&open);
+        if (archive_ == nullptr || open.openResult != unrar::success) {
+            if (archive_ != nullptr)
+                RARCloseArchive(archive_);
+            archive_ = nullptr;
+            raiseFailure(corrupt);
+        }
+    }
+    RARSetCallback(archive_, onUnrarMessage, reinterpret_cast<long>(&sink));
+
+    // UnRAR must report the very file the walk handed over, then unpack all of it.
+    const auto header = std::make_unique<unrar::HeaderData>();
+    if (RARReadHeaderEx(archive_, header.get()) != unrar::success)
+        raiseFailure(corrupt);
+    const std::uint64_t unpSize =
+        (static_cast<std::uint64_t>(header->unpSizeHigh) << 32) | header->unpSize;
+    if (unpSize != file.unpSize || header->packSize != file.packSize || header->packSizeHigh != 0)
+        raiseFailure(corrupt);
+    const int result = RARProcessFile(archive_, unrar::operationTest, nullptr, nullptr);
+    RARSetCallback(archive_, nullptr, 0);
+    if (sink.written != entry.size())
+        raiseFailure(corrupt);
+    // File checksums are not verified: a complete file whose only fault is that it does not
+    // match FILE_CRC is kept as unpacked (UnRAR reports that as bad data).
+    const bool checksumOnly = result == unrar::badData &&
+                              crc32Update(0, entry.data(), entry.size()) != file.fileCrc;
+    if (result != unrar::success && !checksumOnly)
+        raiseFailure(corrupt);
+}

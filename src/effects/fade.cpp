@@ -1,0 +1,96 @@
+// "Fade": covers the effect's target viewport with a flat colour whose coverage is animated.
+// The controller gives how much of the picture beneath shows through: 0 only the colour,
+// 1 the colour is invisible.
+#include "anim/controller_1d.h"
+#include "effects/overlay.h"
+#include "effects/screen_rect.h"
+#include "shell/singletons.h"
+#include "shell/state_block_cache.h"
+#include "timeline/effect.h"
+#include "timeline/effect_registry.h"
+
+#include <array>
+
+namespace {
+
+class FadeStates : public StateBlockCache {
+public:
+    static FadeStates& instance()
+    {
+        static FadeStates states;
+        return states;
+    }
+
+private:
+    void record() override
+    {
+        IDirect3DDevice8* device = d3dDevice;
+        beginBlock();
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_DITHERENABLE, 0);
+        device->SetVertexShader(colouredScreenFvf);
+        device->SetTexture(0, nullptr);
+        endBlock();
+
+        beginBlock();
+        device->SetRenderState(D3DRS_ZENABLE, 1);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_LIGHTING, 1);
+        device->SetRenderState(D3DRS_DITHERENABLE, 1);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        endBlock();
+    }
+};
+
+class Fade final : public Effect {
+public:
+    explicit Fade(const CommandArguments& parameters)
+        : colour(static_cast<D3DCOLOR>(argumentAt(parameters, 0).intValue))
+    {
+        visibility.readProps(argumentAt(parameters, 1).text);
+    }
+
+    void render(std::int32_t elapsed) override
+    {
+        const auto rect = targetViewportRect(target);
+        if (!rect)
+            return;
+        renderTargetLibrary->selectTarget(static_cast<std::size_t>(target), 0, false, false);
+        const float shown = clampUnit(visibility.evaluate(elapsed));
+        // The colour's top byte is or-ed in as it stands.
+        const D3DCOLOR diffuse = ((255u - static_cast<DWORD>(shown * 255.0f)) << 24) | colour;
+        const float l = rect->left - 0.5f, t = rect->top - 0.5f;
+        const float r = rect->right - 0.5f, b = rect->bottom - 0.5f;
+        const std::array<ColouredScreenVertex, 4> quad{{
+            {l, t, 1.0f, 1.0f, diffuse},
+            {r, t, 1.0f, 1.0f, diffuse},
+            {l, b, 1.0f, 1.0f, diffuse},
+            {r, b, 1.0f, 1.0f, diffuse},
+        }};
+        FadeStates::instance().apply(0);
+        d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ColouredScreenVertex));
+        FadeStates::instance().apply(1);
+    }
+
+private:
+    D3DCOLOR colour;
+    Controller1D visibility{0.0f};
+};
+
+class FadeFactory final : public EffectFactory {
+public:
+    std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
+    {
+        return std::make_unique<Fade>(parameters);
+    }
+};
+
+const FadeFactory factory;
+const EffectKindRegistration registration{"Fade", factory};
+
+}  // namespace

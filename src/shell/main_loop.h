@@ -1,0 +1,50 @@
+#pragma once
+// The show's main loop: each pass pumps the window messages, applies the end rule, reads demo
+// time (never letting it run backwards), fires the due commands and, when time advanced or a
+// repaint was asked for, draws a frame or recovers a lost device.
+#include "shell/state_block_cache.h"
+
+#include <cstdint>
+
+class CommandList;
+class DemoClock;
+
+// The states every frame starts from: dithering, the alpha comparison, stencil off with its
+// neutral settings, and filtered sampling on stages 0 to 2. One block.
+class DefaultFrameStates : public StateBlockCache {
+public:
+    static DefaultFrameStates& instance();
+
+private:
+    DefaultFrameStates() = default;
+    void record() override;
+};
+
+class MainLoop {
+public:
+    MainLoop(CommandList& commands, DemoClock& clock);
+
+    // Runs passes until WM_QUIT arrives.
+    void run();
+    // One pass; false when WM_QUIT was taken from the queue.
+    bool pass();
+
+    // Demo time of the last pass that went on to the device; -1 before the first.
+    std::int32_t lastFrameTime = -1;
+
+private:
+    // False when WM_QUIT arrived.
+    bool pumpMessages();
+
+    CommandList& commands;
+    DemoClock& clock;
+};
+
+// One frame at demo time `now`: re-arm the targets' clears, scene with the default states and
+// the channels 7 down to 0, present.
+void drawFrame(std::int32_t now);
+
+// After D3DERR_DEVICENOTRESET: every device object goes, the device is reset with the same
+// presentation parameters, and the render targets and shadow pool come back. A failed Reset
+// leaves everything released; the next pass tries again.
+void restoreDevice(std::int32_t now);

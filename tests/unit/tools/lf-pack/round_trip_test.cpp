@@ -1,0 +1,151 @@
+// Content packed by the tool's writer and read back by the player's reader, byte for byte,
+// across levels and solid mode; UnRAR's own command accepts every archive written.
+#include "archive_builder.h"
+#include "rar_writer.h"
+#include "show_file.h"
+
+#include "data/data_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <random>
+
+namespace {
+
+using test::Bytes;
+using Content = std::map<std::string, Bytes>;
+
+Bytes text(std::size_t size, unsigned seed)
+{
+    static const char* words[] = {"scene ", "camera ", "light ", "material ", "0.25 ", "\n",
+                                  "mesh ", "Texture ", "{ ", "} ", "1.0 ", "particle "};
+    std::mt19937 random(seed);
+    Bytes out;
+    while (out.size() < size) {
+        const char* w = words[random() % 12];
+        out.insert(out.end(), w, w + std::char_traits<char>::length(w));
+    }
+    out.resize(size);
+    return out;
+}
+
+Bytes noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Bytes out(size);
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+// Vertex-like records: slowly changing floats with repeated normals and texture coordinates.
+Bytes mesh(std::size_t vertices)
+{
+    Bytes out;
+    for (std::size_t i = 0; i < vertices; ++i) {
+        const float values[5] = {static_cast<float>(i % 50) * 0.5f, static_cast<float>(i / 50),
+                                 (i % 3) * 1.0f, (i % 7) / 7.0f, (i % 11) / 11.0f};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(values);
+        out.insert(out.end(), bytes, bytes + sizeof values);
+    }
+    return out;
+}
+
+// Larger than the 4 MiB window, with copies both within and beyond its reach.
+Bytes beyondTheWindow()
+{
+    Bytes block = noise(1 << 20, 9);
+    Bytes out = block;
+    const Bytes middle = text(4 << 20, 4);
+    out.insert(out.end(), middle.begin(), middle.end());
+    out.insert(out.end(), block.begin(), block.end());
+    out.insert(out.end(), block.begin(), block.begin() + 5000);
+    return out;
+}
+
+Bytes archiveOf(const Content& content, const PackOptions& options)
+{
+    RarWriter writer(options);
+    for (const auto& [name, data] : content)
+        writer.addFile(name, data, dosTime(0));
+    return writer.finish();
+}
+
+void expectRoundTrip(const Content& content, const PackOptions& options, const char* what)
+{
+    SCOPED_TRACE(std::string(what) + ", level " + std::to_string(options.level) +
+                 (options.solid ? ", solid" : ""));
+    test::TempFolder folder;
+    const Bytes archive = archiveOf(content, options);
+    {
+        std::ofstream(folder / "player") << "#!/bin/sh\necho stand-in player\n";
+        writeShow(folder / "player", appendedData(archive), folder / "show");
+    }
+    try {
+        const DataArchive loaded((folder / "show").c_str());
+        EXPECT_TRUE(loaded.files() == content);
+    } catch (const char* text) {
+        FAIL() << text;
+    }
+    if (std::system("command -v unrar >/dev/null 2>&1") == 0) {
+        std::ofstream(folder / "a.rar", std::ios::binary)
+            .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        const std::string command = "unrar t -idq " + (folder / "a.rar").string();
+        EXPECT_EQ(std::system(command.c_str()), 0) << "unrar t rejects the archive";
+    }
+}
+
+TEST(RoundTrip, SmallContentAtEveryLevel)
+{
+    Content many;
+    for (int i = 0; i < 150; ++i)
+        many["many\\file" + std::to_string(i) + ".txt"] = text(static_cast<std::size_t>(i * 37 % 900), i);
+    const std::pair<const char*, Content> contents[] = {
+        {"empty files", {{"a.txt", {}}, {"b\\empty.bin", {}}, {"c.txt", test::bytesOf("c")}}},
+        {"mixed", {{"scene.txt", text(60000, 1)},
+                   {"mesh.bin", mesh(8000)},
+                   {"image.png", noise(30000, 2)},
+                   {"tiny", test::bytesOf("ab")},
+                   {"run", Bytes(70000, 0)}}},
+        {"many files", many},
+    };
+    for (const auto& [what, content] : contents)
+        for (int level = 0; level <= 5; ++level)
+            for (const bool solid : {false, true})
+                expectRoundTrip(content, PackOptions{level, solid}, what);
+}
+
+TEST(RoundTrip, FileLargerThanTheWindow)
+{
+    const Content content = {{"big.bin", beyondTheWindow()}, {"after.txt", text(100000, 3)}};
+    for (const int level : {1, 5})
+        for (const bool solid : {false, true})
+            expectRoundTrip(content, PackOptions{level, solid}, "large");
+}
+
+TEST(RoundTrip, LaterDuplicateNameWins)
+{
+    test::TempFolder folder;
+    RarWriter writer(PackOptions{3, true});
+    writer.addFile("dup.txt", text(5000, 1), 0);
+    writer.addFile("dup.txt", text(3000, 2), 0);
+    std::ofstream(folder / "player") << "player";
+    writeShow(folder / "player", appendedData(writer.finish()), folder / "show");
+    const DataArchive loaded((folder / "show").c_str());
+    EXPECT_EQ(loaded.files().size(), 1u);
+    EXPECT_EQ(loaded.files().at("dup.txt"), text(3000, 2));
+}
+
+TEST(RoundTrip, CompressionBeatsStorageOnCompressibleData)
+{
+    const Content content = {{"scene.txt", text(200000, 1)}, {"mesh.bin", mesh(20000)}};
+    const std::size_t stored = archiveOf(content, {0, false}).size();
+    const std::size_t fast = archiveOf(content, {1, false}).size();
+    const std::size_t best = archiveOf(content, {5, true}).size();
+    EXPECT_LT(fast, stored / 3);
+    EXPECT_LT(best, stored / 3);
+}
+
+} // namespace

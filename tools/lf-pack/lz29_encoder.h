@@ -1,0 +1,42 @@
+#pragma once
+// LZ compression into the RAR 2.9 ("method 29") bit stream: Huffman-coded literals, match
+// lengths and distances with the format's slot tables, the four repeat distances, and a 4 MiB
+// window. Only the LZ block kind is written (no PPMd, no filters), which every RAR 2.9
+// unpacker decodes.
+//
+// One encoder follows one unpacker: in a solid chain it keeps the window and the repeat state
+// from file to file exactly as the unpacker does, so it must see every file the unpacker
+// sees, in order.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+// How hard the match finder works; level 1 is the fastest, 5 searches the most. Matches are
+// taken greedily, each chosen by its estimated saving under the last block's code lengths.
+struct LzLevel {
+    unsigned chainDepth;  // candidates examined per position
+    unsigned goodLength;  // a match this long cuts the remaining search to a quarter
+    unsigned niceLength;  // a match this long ends the search
+    bool insertAll;       // index every position inside long matches
+
+    static LzLevel forLevel(int level);
+};
+
+class Lz29Encoder {
+public:
+    static constexpr std::uint32_t windowSize = 4u << 20;
+
+    explicit Lz29Encoder(const LzLevel& level);
+    ~Lz29Encoder();
+    Lz29Encoder(const Lz29Encoder&) = delete;
+    Lz29Encoder& operator=(const Lz29Encoder&) = delete;
+
+    // Compresses one file. With `continueSolid` the file continues the previous one's window
+    // and repeat state (the RAR solid flag); otherwise the state starts afresh.
+    std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data, bool continueSolid);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,322 @@
+// lf-pack: packs a show's content folder into the player executable, and reads packed shows
+// back through the player's own archive reader.
+#include "content_folder.h"
+#include "rar_writer.h"
+#include "show_file.h"
+
+#include "data/data_archive.h"
+#include "data/rar_format.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* usage = R"(usage: lf-pack <command> [options]
+
+Packs a show into the player executable: a RAR 2.9 archive of the content folder, scrambled
+and appended to a copy of the player, followed by the trailer that locates it.
+
+commands:
+  build <content-dir> [options]   pack every file below <content-dir>
+  wrap <archive.rar> [options]    pack an existing RAR 2.9 archive unchanged
+  list <show>                     list the files of a packed show (name, size)
+  extract <show> <dir>            write the files of a packed show below <dir>
+
+options of build and wrap:
+  --player <path>   the player executable to copy (default: lumenforge beside lf-pack)
+  -o <path>         the show to write (default: <name>-show in the current folder)
+  --quiet           no progress lines
+  --no-verify       skip reading the show back through the player's reader
+options of build only:
+  --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
+                    (fastest) to the deepest (default 3); -0 .. -5 are short forms
+  --solid           compress files as one stream (smaller, every file needed to unpack)
+
+Archive names are the paths below the content folder in lower case with backslashes
+between folders, e.g. meshes\ship.bin; the player fetches them in any letter case.
+)";
+
+struct Options {
+    std::string command;
+    std::vector<std::string> operands;
+    std::optional<fs::path> player;
+    std::optional<fs::path> output;
+    PackOptions pack;
+    bool quiet = false;
+    bool verify = true;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw std::runtime_error(message);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.command = "help";
+            return o;
+        }
+        if (arg == "--player")
+            o.player = value();
+        else if (arg == "-o" || arg == "--output")
+            o.output = value();
+        else if (arg == "--solid")
+            o.pack.solid = true;
+        else if (arg == "--quiet" || arg == "-q")
+            o.quiet = true;
+        else if (arg == "--no-verify")
+            o.verify = false;
+        else if (arg == "--level" || (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' &&
+                                      arg[1] <= '9')) {
+            const std::string level = arg == "--level" ? value() : arg.substr(1);
+            if (level.size() != 1 || level[0] < '0' || level[0] > '5')
+                fail("--level takes 0 to 5, not " + level);
+            o.pack.level = level[0] - '0';
+        } else if (arg.size() > 1 && arg[0] == '-')
+            fail("unknown option " + arg + " (see lf-pack --help)");
+        else if (o.command.empty())
+            o.command = arg;
+        else
+            o.operands.push_back(arg);
+    }
+    return o;
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail(path.string() + ": cannot open");
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    if (in.bad())
+        fail(path.string() + ": read error");
+    return data;
+}
+
+fs::path defaultPlayer()
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    const fs::path beside = self.parent_path() / "lumenforge";
+    if (error || !fs::exists(beside))
+        fail("no player given: pass --player <path> (no lumenforge beside lf-pack)");
+    return beside;
+}
+
+fs::path playerFor(const Options& o)
+{
+    const fs::path player = o.player ? *o.player : defaultPlayer();
+    if (!fs::is_regular_file(player))
+        fail(player.string() + ": cannot open the player");
+    return player;
+}
+
+fs::path outputFor(const Options& o, const fs::path& source)
+{
+    if (o.output)
+        return *o.output;
+    fs::path name = source.filename().empty() ? source.parent_path().filename()
+                                              : source.filename();
+    name.replace_extension();
+    return fs::path(name.string() + "-show");
+}
+
+std::string megabytes(std::uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f MB", bytes / 1e6);
+    return text;
+}
+
+// Reads the show back through the player's reader and compares what it holds.
+void verify(const fs::path& show, const std::vector<ContentFile>* expected)
+{
+    try {
+        DataArchive archive(show.c_str());
+        if (!expected)
+            return;
+        for (const ContentFile& file : *expected) {
+            const auto it = archive.files().find(file.archiveName);
+            if (it == archive.files().end() || it->second != readFile(file.path))
+                fail(show.string() + ": verification failed for " + file.archiveName);
+        }
+    } catch (const char* text) {
+        fail(show.string() + ": the player would refuse this show: " + text);
+    }
+}
+
+int build(const Options& o)
+{
+    if (o.operands.size() != 1)
+        fail("build takes one content folder (see lf-pack --help)");
+    const fs::path folder = o.operands[0];
+    const fs::path player = playerFor(o);
+    const fs::path output = outputFor(o, folder);
+    const auto files = collectContent(folder);
+
+    const auto started = std::chrono::steady_clock::now();
+    RarWriter writer(o.pack);
+    std::uint64_t total = 0;
+    std::uint64_t packed = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const ContentFile& file = files[i];
+        const auto data = readFile(file.path);
+        const std::uint32_t size = writer.addFile(file.archiveName, data, dosTime(file.modified));
+        total += data.size();
+        packed += size;
+        if (!o.quiet)
+            std::fprintf(stderr, "[%3zu%%] %s  %s -> %s\n", (i + 1) * 100 / files.size(),
+                         file.archiveName.c_str(), megabytes(data.size()).c_str(),
+                         megabytes(size).c_str());
+    }
+    const auto archive = writer.finish();
+    const std::size_t archiveSize = archive.size();
+    writeShow(player, appendedData(archive), output);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (o.verify)
+        verify(output, &files);
+    if (!o.quiet)
+        std::fprintf(stderr, "lf-pack: %s: %zu files, %s packed into an archive of %s (%.1f s, %.1f MB/s)\n",
+                     output.c_str(), files.size(), megabytes(total).c_str(),
+                     megabytes(archiveSize).c_str(), seconds,
+                     seconds > 0 ? total / 1e6 / seconds : 0.0);
+    return 0;
+}
+
+int wrap(const Options& o)
+{
+    if (o.operands.size() != 1)
+        fail("wrap takes one RAR archive (see lf-pack --help)");
+    const fs::path source = o.operands[0];
+    const fs::path player = playerFor(o);
+    const fs::path output = outputFor(o, source);
+    auto archive = readFile(source);
+    if (archive.size() < sizeof rar::markerSignature ||
+        !std::equal(std::begin(rar::markerSignature), std::end(rar::markerSignature),
+                    archive.begin()))
+        fail(source.string() + ": not a RAR 2.9 archive (no RAR 1.5-4.x marker at its start)");
+    const std::size_t size = archive.size();
+    writeShow(player, appendedData(std::move(archive)), output);
+    if (o.verify)
+        verify(output, nullptr);
+    if (!o.quiet)
+        std::fprintf(stderr, "lf-pack: %s: archive of %s appended\n", output.c_str(),
+                     megabytes(size).c_str());
+    return 0;
+}
+
+int list(const Options& o)
+{
+    if (o.operands.size() != 1)
+        fail("list takes one show (see lf-pack --help)");
+    try {
+        const DataArchive archive(o.operands[0].c_str());
+        for (const auto& [name, bytes] : archive.files())
+            std::printf("%12zu  %s\n", bytes.size(), name.c_str());
+    } catch (const char* text) {
+        fail(o.operands[0] + ": " + text);
+    }
+    return 0;
+}
+
+// The path below `root` for an archive name, or nothing when the name would leave it.
+std::optional<fs::path> extractionPath(const fs::path& root, const std::string& name)
+{
+    fs::path path = root;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return std::nullopt;
+        path /= part;
+        start = end + 1;
+    }
+    return path;
+}
+
+int extract(const Options& o)
+{
+    if (o.operands.size() != 2)
+        fail("extract takes a show and a folder (see lf-pack --help)");
+    const fs::path root = o.operands[1];
+    int status = 0;
+    try {
+        const DataArchive archive(o.operands[0].c_str());
+        std::size_t done = 0;
+        for (const auto& [name, bytes] : archive.files()) {
+            ++done;
+            const auto path = extractionPath(root, name);
+            if (!path) {
+                std::fprintf(stderr, "lf-pack: %s: entry \"%s\" would be written outside %s; skipped\n",
+                             o.operands[0].c_str(), name.c_str(), root.c_str());
+                status = 1;
+                continue;
+            }
+            fs::create_directories(path->parent_path());
+            std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+            if (!out)
+                fail(path->string() + ": cannot write");
+            if (!o.quiet)
+                std::fprintf(stderr, "[%3zu%%] %s\n", done * 100 / archive.files().size(),
+                             path->c_str());
+        }
+    } catch (const char* text) {
+        fail(o.operands[0] + ": " + text);
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options o = parse(argc, argv);
+        if (o.command == "help") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (o.command == "build")
+            return build(o);
+        if (o.command == "wrap")
+            return wrap(o);
+        if (o.command == "list")
+            return list(o);
+        if (o.command == "extract")
+            return extract(o);
+        std::fputs(usage, stderr);
+        if (!o.command.empty())
+            std::fprintf(stderr, "lf-pack: unknown command %s\n", o.command.c_str());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lf-pack: %s\n", e.what());
+        return 1;
+    }
+}

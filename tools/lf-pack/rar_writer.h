@@ -1,0 +1,40 @@
+#pragma once
+// Writes a RAR 2.9 archive in memory: marker, main header, one file block per added file
+// (stored, or LZ-compressed in the method-29 stream), end block. Header and file CRCs are
+// filled in; names are written exactly as given.
+#include "lz29_encoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct PackOptions {
+    int level = 3;       // 0 stores every file; 1 (fastest) to 5 (deepest search) compress
+    bool solid = false;  // compressed files continue each other's window
+};
+
+class RarWriter {
+public:
+    explicit RarWriter(const PackOptions& options);
+    ~RarWriter();
+    RarWriter(const RarWriter&) = delete;
+    RarWriter& operator=(const RarWriter&) = delete;
+
+    // dosTime: the FTIME field (MS-DOS date and time). Returns the packed size.
+    std::uint32_t addFile(std::string_view name, std::span<const std::uint8_t> data,
+                          std::uint32_t dosTime);
+
+    // Appends the end block and hands over the archive.
+    std::vector<std::uint8_t> finish();
+
+private:
+    PackOptions options_;
+    std::vector<std::uint8_t> archive_;
+    std::unique_ptr<Lz29Encoder> encoder_;
+    bool chainStarted_ = false;
+};
+
+// The MS-DOS date and time of a Unix time, in local time (1980-01-01 at the earliest).
+std::uint32_t dosTime(std::int64_t unixTime);
