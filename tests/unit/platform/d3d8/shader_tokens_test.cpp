@@ -94,6 +94,23 @@ TEST(ShaderTokens, DecodesPixelShaderFormsOfEachVersion)
     EXPECT_FALSE(opcodeByName("texcoord", Stage::Pixel, 1, 4));
 }
 
+TEST(ShaderTokens, TexKillReadsTheRegisterItNames)
+{
+    // texkill's register sits in a destination token, yet 1.4's texture registers, which
+    // cannot be written, are the usual thing it tests.
+    const std::vector<DWORD> ps14 = {
+        kPs14,
+        DWORD(Opcode::TexKill), dst(RegisterType::AddrOrTexture, 5),
+        DWORD(Opcode::TexKill), dst(RegisterType::Temp, 1),
+        kEndToken,
+    };
+    std::string error;
+    const auto program = decode(ps14.data(), ps14.size(), &error);
+    ASSERT_TRUE(program) << error;
+    EXPECT_EQ(program->instructions[0].dest.type, RegisterType::AddrOrTexture);
+    EXPECT_EQ(program->instructions[0].dest.index, 5);
+}
+
 TEST(ShaderTokens, RefusesMalformedStreams)
 {
     const struct {
@@ -121,6 +138,8 @@ TEST(ShaderTokens, RefusesMalformedStreams)
         {"_dz before 1.4", {kPs11, DWORD(Opcode::Mov), dst(RegisterType::Temp, 0), src(RegisterType::Temp, 0, 0xE4, 9), kEndToken}},
         {"write to t0 in 1.4", {kPs14, DWORD(Opcode::Mov), dst(RegisterType::AddrOrTexture, 0), src(RegisterType::Temp, 0), kEndToken}},
         {"def into a temp", {kPs11, DWORD(Opcode::Def), dst(RegisterType::Temp, 0), 0, 0, 0, 0, kEndToken}},
+        {"texkill r0 before 1.4", {kPs11, DWORD(Opcode::TexKill), dst(RegisterType::Temp, 0), kEndToken}},
+        {"texkill v0 in 1.4", {kPs14, DWORD(Opcode::TexKill), dst(RegisterType::Input, 0), kEndToken}},
         {"co-issue in vs", {kVs11, DWORD(Opcode::Mov) | kCoissueBit, dst(RegisterType::Temp, 0), src(RegisterType::Temp, 1), kEndToken}},
     };
     for (const auto& c : cases) {
