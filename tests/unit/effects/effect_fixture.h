@@ -14,11 +14,12 @@
 #include "shell/state_block_cache.h"
 #include "tests/unit/data/archive_builder.h"
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/unit/resources/resource_fixture.h"
 #include "timeline/command_argument.h"
 #include "timeline/effect.h"
 #include "timeline/effect_registry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -135,26 +136,14 @@ public:
     TargetEntry& target(std::size_t i) const { return renderTargetLibrary->entry(i); }
 
 private:
-    static void setInt(PropertySet& set, const std::string& key, std::int32_t value)
-    {
-        set.setBytes(key, &value, sizeof value);
-    }
-
     test::TempFolder folder;
     test::ArchiveBuilder archive;
 };
 
 // Effects drawing on the recording device: an 800 x 600 back buffer, call lines from the
 // moment the show's libraries are built.
-class EffectTraceTest : public ::testing::Test {
+class EffectTraceTest : public ResourceFixture {
 protected:
-    EffectTraceTest() : installed(800, 600)
-    {
-        installed.context.presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        installed.context.presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-        installed.context.renderTargetLevels = 1;
-    }
-
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
                   const std::vector<TextureSpec>& textures = {})
     {
@@ -162,9 +151,6 @@ protected:
         device().clearCalls();
     }
 
-    TraceDevice& device() { return *installed.device; }
-
-    InstalledDevice installed;
     std::optional<ShowResources> show;
 };
 
@@ -237,6 +223,26 @@ protected:
     }
 
     static DWORD at(const std::vector<DWORD>& pixels, UINT x, UINT y) { return pixels[y * width + x]; }
+
+    // Every pixel of the frame is black in the letterbox bars and `picture` (0xRRGGBB, give
+    // or take rounding) in the picture rows, except the rows of `skippedRows`.
+    static ::testing::AssertionResult showsPicture(const std::vector<DWORD>& pixels, D3DCOLOR picture,
+                                                   const std::vector<UINT>& skippedRows = {})
+    {
+        if (pixels.size() != std::size_t(width) * height)
+            return ::testing::AssertionFailure() << "no frame read back";
+        for (UINT y = 0; y < height; ++y) {
+            if (std::find(skippedRows.begin(), skippedRows.end(), y) != skippedRows.end())
+                continue;
+            const D3DCOLOR expected = (y >= pictureTop && y < pictureBottom) ? picture : 0;
+            for (UINT x = 0; x < width; ++x) {
+                ::testing::AssertionResult near = d3d8test::colourNear(at(pixels, x, y) & 0xFFFFFF, expected);
+                if (!near)
+                    return near << " at (" << x << ", " << y << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     DisplayContext context{nullptr};
     std::optional<ShowResources> show;

@@ -128,15 +128,7 @@ TEST_F(FadePixels, BlendsTheColourOverThePictureAndLeavesTheBarsBlack)
         RegisteredEffect fade("Fade", 0, {intArgument(0xFF8000), constantCurve(c.visibility)});
         beginFrame(0xFF4080C0);
         fade->render(0);
-        const std::vector<DWORD> pixels = endFrame();
-        ASSERT_EQ(pixels.size(), std::size_t(width) * height);
-        for (UINT y = 0; y < height; ++y) {
-            const bool inPicture = y >= pictureTop && y < pictureBottom;
-            for (UINT x = 0; x < width; ++x) {
-                ASSERT_TRUE(d3d8test::colourNear(at(pixels, x, y) & 0xFFFFFF, inPicture ? c.picture : 0))
-                    << "(" << x << ", " << y << ") at visibility " << c.visibility;
-            }
-        }
+        EXPECT_TRUE(showsPicture(endFrame(), c.picture)) << "visibility " << c.visibility;
     }
 }
 
