@@ -162,6 +162,45 @@ private:
         return list;
     }
 
+    struct ResultModifiers {
+        bool saturate = false;
+        std::optional<int> shift;
+    };
+
+    // _sat and one shift (_x2 ... _d8), in any order, right after the instruction name.
+    ResultModifiers readResultModifiers(Cursor& cursor) const
+    {
+        ResultModifiers result;
+        while (cursor.peek() == '_') {
+            const std::size_t column = cursor.column();
+            ++cursor.pos;
+            const std::string_view modifier = cursor.takeWhile(isWordChar);
+            const bool saturate = lowerCase(modifier) == "sat";
+            const std::optional<int> shift = resultShift(modifier);
+            if (!saturate && !shift)
+                fail(column, "unknown result modifier '_" + std::string(modifier) + "'");
+            if ((saturate && result.saturate) || (shift && result.shift))
+                fail(column, "result modifier given twice: '_" + std::string(modifier) + "'");
+            result.saturate = result.saturate || saturate;
+            result.shift = shift ? shift : result.shift;
+        }
+        return result;
+    }
+
+    OpcodeInfo findOpcode(std::string_view word, std::size_t column) const
+    {
+        const std::string name = lowerCase(word);
+        if (const std::optional<OpcodeInfo> info
+            = shader::opcodeByName(name, version_->stage, 1, version_->minor))
+            return *info;
+        const std::string having = versionsHaving(name);
+        if (having.empty())
+            fail(column, "unknown instruction '" + std::string(word) + "'");
+        fail(column,
+            "'" + std::string(word) + "' is not an instruction of "
+                + versionName(version_->stage, version_->minor) + " (only of " + having + ")");
+    }
+
     void readInstruction(Cursor& cursor)
     {
         const std::size_t statementColumn = cursor.column();
@@ -175,55 +214,30 @@ private:
         if (name.starts_with("vs.") || name.starts_with("ps."))
             fail(nameColumn, "the version is given once, as the first statement");
 
-        bool saturate = false;
-        std::optional<int> shift;
-        while (cursor.peek() == '_') {
-            const std::size_t modifierColumn = cursor.column();
-            ++cursor.pos;
-            const std::string_view modifier = cursor.takeWhile(isWordChar);
-            if (lowerCase(modifier) == "sat" && !saturate) {
-                saturate = true;
-            } else if (const std::optional<int> value = resultShift(modifier); value && !shift) {
-                shift = value;
-            } else {
-                const bool known = lowerCase(modifier) == "sat" || resultShift(modifier);
-                fail(modifierColumn,
-                    (known ? "result modifier given twice: '_" : "unknown result modifier '_")
-                        + std::string(modifier) + "'");
-            }
-        }
-
-        const std::optional<OpcodeInfo> info
-            = shader::opcodeByName(name, version_->stage, 1, version_->minor);
-        if (!info) {
-            const std::string having = versionsHaving(name);
-            if (having.empty())
-                fail(nameColumn, "unknown instruction '" + std::string(word) + "'");
-            fail(nameColumn,
-                "'" + std::string(word) + "' is not an instruction of "
-                    + versionName(version_->stage, version_->minor) + " (only of " + having + ")");
-        }
-        const bool isDef = info->opcode == shader::Opcode::Def;
-        if ((saturate || shift) && (!info->hasDest || isDef))
+        const ResultModifiers result = readResultModifiers(cursor);
+        const OpcodeInfo info = findOpcode(word, nameColumn);
+        const bool isDef = info.opcode == shader::Opcode::Def;
+        if ((result.saturate || result.shift) && (!info.hasDest || isDef))
             fail(nameColumn, "'" + std::string(word) + "' takes no result modifier");
 
         const std::vector<Cursor> operands = splitOperands(cursor);
-        const std::size_t expected = isDef ? 5 : std::size_t(info->hasDest) + std::size_t(info->sourceCount);
+        const std::size_t expected = isDef ? 5 : std::size_t(info.hasDest) + std::size_t(info.sourceCount);
         if (operands.size() != expected) {
             fail(nameColumn,
                 "'" + std::string(word) + "' takes " + std::to_string(expected) + " operand"
                     + (expected == 1 ? "" : "s") + ", found " + std::to_string(operands.size()));
         }
 
-        std::vector<DWORD> instruction = { DWORD(info->opcode) | (coissue ? shader::kCoissueBit : 0u) };
+        std::vector<DWORD> instruction = { DWORD(info.opcode) | (coissue ? shader::kCoissueBit : 0u) };
         if (isDef) {
             readDefinition(operands, instruction);
         } else {
             std::size_t next = 0;
-            if (info->hasDest) {
+            if (info.hasDest) {
                 // texkill names the register it tests where a destination goes; it only reads it.
-                const bool destIsRead = info->opcode == shader::Opcode::TexKill;
-                instruction.push_back(readDest(operands[next++], destIsRead, saturate, shift.value_or(0)));
+                const bool destIsRead = info.opcode == shader::Opcode::TexKill;
+                instruction.push_back(
+                    readDest(operands[next++], destIsRead, result.saturate, result.shift.value_or(0)));
             }
             while (next < operands.size())
                 instruction.push_back(readSource(operands[next++]));
