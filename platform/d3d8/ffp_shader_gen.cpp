@@ -78,9 +78,11 @@ std::string sample(const StageKey& stage, int s)
     const std::string sampler = "uTex" + std::to_string(s);
     switch (stage.texture) {
     case TextureKind::None:
-        // A texture argument on a stage without a texture reads the diffuse colour, so the
-        // default stage setup draws untextured geometry in its vertex colour and alpha.
-        return "diffuse";
+        // A texture argument on a stage without a texture reads opaque white in its colour
+        // (so texture x diffuse stays the diffuse colour, not its square) and the diffuse
+        // alpha: the default stage setup draws untextured geometry in its vertex colour and
+        // alpha.
+        return "vec4(1.0, 1.0, 1.0, diffuse.a)";
     case TextureKind::Cube:
         return "texture(" + sampler + ", coord.xyz)";
     case TextureKind::Shadow16:

@@ -6,6 +6,8 @@
 //   music FILE FRAMES     44 100 Hz 16-bit stereo WAV of FRAMES sound frames; the left sample
 //                         of frame i is i % 30000 + 1 and the right its negation (never silent)
 //   centre PNG            the colour of the picture's centre pixel, as RRGGBB
+//   region PNG L T R B    "<width> <height> <max> <mean>" of the picture and of its colour
+//                         channels in pixels L..R-1 x T..B-1 (mean rounded down)
 //   sound WAV             "<sound frames> <first frame that is not silent, or -1>"
 #include "sound_fixtures.h"
 
@@ -13,6 +15,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -104,15 +107,45 @@ int writeMusic(const std::filesystem::path& file, std::int64_t frames)
     return 0;
 }
 
+using Picture = std::unique_ptr<stbi_uc, decltype(&stbi_image_free)>;
+
+Picture loadRgb(const std::filesystem::path& file, int& width, int& height)
+{
+    int components = 0;
+    return Picture(stbi_load(file.c_str(), &width, &height, &components, 3), &stbi_image_free);
+}
+
 int printCentre(const std::filesystem::path& file)
 {
-    int width = 0, height = 0, components = 0;
-    const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load(file.c_str(), &width, &height, &components, 3),
-                                                                      &stbi_image_free);
+    int width = 0, height = 0;
+    const Picture pixels = loadRgb(file, width, height);
     if (!pixels)
         return fail(file.string() + ": not a picture");
     const stbi_uc* p = pixels.get() + (static_cast<std::size_t>(height / 2) * static_cast<std::size_t>(width) + static_cast<std::size_t>(width / 2)) * 3;
     std::printf("%02X%02X%02X\n", p[0], p[1], p[2]);
+    return 0;
+}
+
+int printRegion(const std::filesystem::path& file, long left, long top, long right, long bottom)
+{
+    int width = 0, height = 0;
+    const Picture pixels = loadRgb(file, width, height);
+    if (!pixels)
+        return fail(file.string() + ": not a picture");
+    if (left < 0 || top < 0 || right > width || bottom > height || left >= right || top >= bottom)
+        return fail(file.string() + ": the region is empty or leaves the " + std::to_string(width) + " x " +
+                    std::to_string(height) + " picture");
+    unsigned max = 0;
+    unsigned long long sum = 0;
+    for (long y = top; y < bottom; ++y) {
+        const stbi_uc* row = pixels.get() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(left)) * 3;
+        for (long i = 0; i < (right - left) * 3; ++i) {
+            max = std::max<unsigned>(max, row[i]);
+            sum += row[i];
+        }
+    }
+    const auto count = static_cast<unsigned long long>((right - left) * (bottom - top) * 3);
+    std::printf("%d %d %u %llu\n", width, height, max, sum / count);
     return 0;
 }
 
@@ -149,7 +182,9 @@ int main(int argc, char** argv)
         return writeMusic(argv[2], std::atoll(argv[3]));
     if (command == "centre" && argc == 3)
         return printCentre(argv[2]);
+    if (command == "region" && argc == 7)
+        return printRegion(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]));
     if (command == "sound" && argc == 3)
         return printSound(argv[2]);
-    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG | sound WAV");
+    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG | region PNG L T R B | sound WAV");
 }

@@ -61,18 +61,11 @@ device's reason and a non-zero exit status.
 // The help asked for: a command's own when it is named, else the tool's.
 const char* helpFor(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "assemble") == 0) return assembleUsage;
-    if (argc > 1 && std::strcmp(argv[1], "disassemble") == 0) return disassembleUsage;
+    if (argc > 1 && std::strcmp(argv[1], "assemble") == 0)
+        return assembleUsage;
+    if (argc > 1 && std::strcmp(argv[1], "disassemble") == 0)
+        return disassembleUsage;
     return usage;
-}
-
-std::string littleEndianBytes(const std::vector<DWORD>& tokens)
-{
-    std::string bytes;
-    for (const DWORD token : tokens) {
-        for (int shift = 0; shift < 32; shift += 8) bytes += char((token >> shift) & 0xFF);
-    }
-    return bytes;
 }
 
 int assemble(const std::string& input, std::string output)
@@ -82,11 +75,13 @@ int assemble(const std::string& input, std::string output)
     const bool vertex = program->stage == d3d8::shader::Stage::Vertex;
     if (output.empty()) {
         output = std::filesystem::path(input).replace_extension(vertex ? ".vso" : ".pso").string();
-        if (output == input) throw ToolError(input + ": the output would replace the input; name it with -o");
+        if (output == input)
+            throw ToolError(input + ": the output would replace the input; name it with -o");
     }
-    writeWholeFile(output, littleEndianBytes(tokens));
-    std::cerr << "lf-shader: wrote " << output << " (" << lfshader::versionName(program->stage, program->minor)
-              << ", " << program->instructions.size() << " instructions, " << tokens.size() << " tokens)\n";
+    writeWholeFile(output, lfshader::shaderFileBytes(tokens));
+    std::cerr << "lf-shader: wrote " << output << " ("
+              << lfshader::versionName(program->stage, program->minor) << ", " << program->instructions.size()
+              << " instructions, " << tokens.size() << " tokens)\n";
     return 0;
 }
 
@@ -97,17 +92,18 @@ int disassemble(const std::string& input, const std::string& output)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     ToolCommandLine line;
-    if (const std::optional<int> status =
-            readToolCommandLine(argc, argv, "lf-shader", {"assemble", "disassemble"}, helpFor(argc, argv), line)) {
+    if (const std::optional<int> status = readToolCommandLine(
+            argc, argv, "lf-shader", { "assemble", "disassemble" }, helpFor(argc, argv), line)) {
         return *status;
     }
     try {
-        return line.command == "assemble" ? assemble(line.input, line.output) : disassemble(line.input, line.output);
+        return line.command == "assemble" ? assemble(line.input, line.output)
+                                          : disassemble(line.input, line.output);
     } catch (const ToolError& error) {
         std::cerr << "lf-shader: " << error.what() << "\n";
         return 1;

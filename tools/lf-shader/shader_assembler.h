@@ -28,4 +28,7 @@ namespace lfshader {
 // comes out. Throws ToolError "file:line:column: message" on the first problem.
 std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName);
 
-}  // namespace lfshader
+// The bytes of a compiled shader file: the tokens as little-endian 32-bit words.
+std::string shaderFileBytes(const std::vector<DWORD>& tokens);
+
+} // namespace lfshader

@@ -21,15 +21,17 @@ std::string componentText(const std::string_view letters, std::uint8_t mask)
 {
     std::string text;
     for (int c = 0; c < 4; ++c) {
-        if (mask & (1u << c)) text += letters[std::size_t(c)];
+        if (mask & (1u << c))
+            text += letters[std::size_t(c)];
     }
     return text;
 }
 
 std::string destText(const DestParam& dest, Stage stage)
 {
-    std::string text = registerName({dest.type, dest.index}, stage);
-    if (dest.writeMask != 0xF) text += "." + componentText(componentLetters(stage), dest.writeMask);
+    std::string text = registerName({ dest.type, dest.index }, stage);
+    if (dest.writeMask != 0xF)
+        text += "." + componentText(componentLetters(stage), dest.writeMask);
     return text;
 }
 
@@ -38,11 +40,15 @@ std::string destText(const DestParam& dest, Stage stage)
 // (t1_dw.xyw), as their authors wrote them.
 std::string swizzleText(const SourceParam& source, Stage stage)
 {
-    if (source.swizzle == shader::kIdentitySwizzle) return "";
+    if (source.swizzle == shader::kIdentitySwizzle)
+        return "";
     std::string text;
-    for (int c = 0; c < 4; ++c) text += "xyzw"[source.component(c)];
-    while (text.size() > 1 && text[text.size() - 1] == text[text.size() - 2]) text.pop_back();
-    if (text.size() == 1) text = componentLetters(stage)[std::size_t(source.component(0))];
+    for (int c = 0; c < 4; ++c)
+        text += "xyzw"[source.component(c)];
+    while (text.size() > 1 && text[text.size() - 1] == text[text.size() - 2])
+        text.pop_back();
+    if (text.size() == 1)
+        text = componentLetters(stage)[std::size_t(source.component(0))];
     return "." + text;
 }
 
@@ -53,9 +59,10 @@ std::string sourceText(const SourceParam& source, Stage stage)
     if (source.relative) {
         text += "c[a0.x" + (source.index != 0 ? " + " + std::to_string(source.index) : std::string()) + "]";
     } else {
-        text += registerName({source.type, source.index}, stage);
+        text += registerName({ source.type, source.index }, stage);
     }
-    if (!spelling.suffix.empty()) text += "_" + std::string(spelling.suffix);
+    if (!spelling.suffix.empty())
+        text += "_" + std::string(spelling.suffix);
     return text + swizzleText(source, stage);
 }
 
@@ -77,34 +84,40 @@ std::string valueText(float value)
 std::string instructionText(const Instruction& instruction, const shader::Program& program)
 {
     const Stage stage = program.stage;
-    const std::optional<shader::OpcodeInfo> info = shader::opcodeInfo(instruction.opcode, stage, 1, program.minor);
+    const std::optional<shader::OpcodeInfo> info
+        = shader::opcodeInfo(instruction.opcode, stage, 1, program.minor);
     std::string text = instruction.coissue ? "+" : "";
     text += info ? std::string(info->name) : "";
     if (instruction.opcode == shader::Opcode::Def) {
-        text += " " + registerName({instruction.dest.type, instruction.dest.index}, stage);
-        for (const float value : instruction.constant) text += ", " + valueText(value);
+        text += " " + registerName({ instruction.dest.type, instruction.dest.index }, stage);
+        for (const float value : instruction.constant)
+            text += ", " + valueText(value);
         return text;
     }
     std::vector<std::string> operands;
     if (instruction.hasDest) {
         if (const std::string_view shift = resultShiftSuffix(instruction.dest.shift); !shift.empty())
             text += "_" + std::string(shift);
-        if (instruction.dest.saturate) text += "_sat";
+        if (instruction.dest.saturate)
+            text += "_sat";
         operands.push_back(destText(instruction.dest, stage));
     }
-    for (const SourceParam& source : instruction.sources) operands.push_back(sourceText(source, stage));
-    for (std::size_t i = 0; i < operands.size(); ++i) text += (i == 0 ? " " : ", ") + operands[i];
+    for (const SourceParam& source : instruction.sources)
+        operands.push_back(sourceText(source, stage));
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        text += (i == 0 ? " " : ", ") + operands[i];
     return text;
 }
 
 // Tokens an instruction takes in the stream (def carries its four values).
 std::size_t tokenCount(const Instruction& instruction)
 {
-    if (instruction.opcode == shader::Opcode::Def) return 6;
+    if (instruction.opcode == shader::Opcode::Def)
+        return 6;
     return 1 + (instruction.hasDest ? 1 : 0) + instruction.sources.size();
 }
 
-}  // namespace
+} // namespace
 
 std::string disassembleShader(const std::string& bytes, const std::string& fileName)
 {
@@ -115,7 +128,8 @@ std::string disassembleShader(const std::string& bytes, const std::string& fileN
     }
     std::string error;
     const std::optional<shader::Program> program = shader::decode(tokens.data(), tokens.size(), &error);
-    if (!program) throw ToolError(fileName + ": " + error);
+    if (!program)
+        throw ToolError(fileName + ": " + error);
 
     std::string text = versionName(program->stage, program->minor) + "\n";
     std::size_t instructionTokens = 0;
@@ -128,8 +142,9 @@ std::string disassembleShader(const std::string& bytes, const std::string& fileN
     if (const std::size_t after = tokens.size() - program->tokenCount; after != 0)
         text += "; " + std::to_string(after) + " tokens after the end token are not part of the shader\n";
     if (const std::size_t ragged = bytes.size() % 4; ragged != 0)
-        text += "; " + std::to_string(ragged) + " bytes after the last whole token are not part of the shader\n";
+        text += "; " + std::to_string(ragged)
+            + " bytes after the last whole token are not part of the shader\n";
     return text;
 }
 
-}  // namespace lfshader
+} // namespace lfshader

@@ -11,4 +11,4 @@ namespace lfshader {
 // "file: reason" for a stream the device would refuse.
 std::string disassembleShader(const std::string& bytes, const std::string& fileName);
 
-}  // namespace lfshader
+} // namespace lfshader

@@ -42,7 +42,7 @@ struct SourceModifierSpelling {
     shader::SourceModifier modifier;
     bool negate;
     bool complement;
-    std::string_view suffix;  // "bias", "bx2", "x2", "dz", "dw" or empty
+    std::string_view suffix; // "bias", "bx2", "x2", "dz", "dw" or empty
 };
 
 // The modifier these spellings combine into; nullopt when no modifier is written so. The
@@ -54,7 +54,10 @@ SourceModifierSpelling sourceModifierSpelling(shader::SourceModifier modifier);
 std::optional<int> resultShift(std::string_view suffix);
 std::string_view resultShiftSuffix(int shift);
 
+// Names in the text are case-insensitive; they are compared in lower case.
+std::string lowerCase(std::string_view text);
+
 // The version statement of a stage and minor version ("vs.1.1", "ps.1.4").
 std::string versionName(shader::Stage stage, int minor);
 
-}  // namespace lfshader
+} // namespace lfshader

@@ -13,15 +13,7 @@ namespace {
 
 using lfshader::assembleShader;
 using lfshader::disassembleShader;
-
-std::string bytesOf(const std::vector<DWORD>& tokens)
-{
-    std::string bytes;
-    for (const DWORD token : tokens) {
-        for (int shift = 0; shift < 32; shift += 8) bytes += char((token >> shift) & 0xFF);
-    }
-    return bytes;
-}
+using lfshader::shaderFileBytes;
 
 const char* const kSamples[] = {
     R"(vs.1.1
@@ -140,7 +132,7 @@ TEST(ShaderDisassembler, SamplesOfEveryVersionRoundTrip)
 {
     for (const char* sample : kSamples) {
         const std::vector<DWORD> tokens = assembleShader(sample, "sample.sh");
-        const std::string text = disassembleShader(bytesOf(tokens), "sample.so");
+        const std::string text = disassembleShader(shaderFileBytes(tokens), "sample.so");
         EXPECT_EQ(assembleShader(text, "again.sh"), tokens) << text;
         const std::string firstLine = std::string(sample).substr(0, 6);
         EXPECT_EQ(text.substr(0, 7), firstLine + "\n");
@@ -159,31 +151,37 @@ TEST(ShaderDisassembler, WritesTheAuthorsSpelling)
                                  "texcrd r1.rgb, t1_dw.xyw\n"
                                  "+add_x2_sat r0.a, 1-r2.a, -r3_bias.b\n"
                                  "mul r0, r1.xyz, c0.xxy\n";
-    EXPECT_EQ(disassembleShader(bytesOf(assembleShader(text, "t.psh")), "t.pso"), expected);
-    EXPECT_EQ(disassembleShader(bytesOf(assembleShader("vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]", "t.vsh")), "t.vso"),
-              "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]\n");
+    EXPECT_EQ(disassembleShader(shaderFileBytes(assembleShader(text, "t.psh")), "t.pso"), expected);
+    EXPECT_EQ(disassembleShader(shaderFileBytes(assembleShader(
+                                    "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]", "t.vsh")),
+                  "t.vso"),
+        "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]\n");
 }
 
 TEST(ShaderDisassembler, NotesWhatIsNotPartOfTheShader)
 {
-    const std::string bytes = bytesOf({0xFFFF0101, 0x0002FFFE, 0x12345678, 0x0000FFFF, 0x00000001, 0x800F0000,
-                                       0x80E40001, 0x0000FFFF, 0xDEADBEEF}) + "xy";
-    EXPECT_EQ(disassembleShader(bytes, "t.pso"), "ps.1.1\nmov r0, r1\n"
-                                                 "; comments of 3 tokens left out\n"
-                                                 "; 1 tokens after the end token are not part of the shader\n"
-                                                 "; 2 bytes after the last whole token are not part of the shader\n");
+    const std::string bytes = shaderFileBytes({ 0xFFFF0101, 0x0002FFFE, 0x12345678, 0x0000FFFF, 0x00000001,
+                                  0x800F0000, 0x80E40001, 0x0000FFFF, 0xDEADBEEF })
+        + "xy";
+    EXPECT_EQ(disassembleShader(bytes, "t.pso"),
+        "ps.1.1\nmov r0, r1\n"
+        "; comments of 3 tokens left out\n"
+        "; 1 tokens after the end token are not part of the shader\n"
+        "; 2 bytes after the last whole token are not part of the shader\n");
 }
 
 TEST(ShaderDisassembler, RefusesWhatTheDeviceRefuses)
 {
     const std::pair<std::string, const char*> cases[] = {
-        {"", "x.vso: empty token stream"},
-        {"abc", "x.vso: empty token stream"},
-        {bytesOf({0x12345678, 0x0000FFFF}), "x.vso: no shader version token"},
-        {bytesOf({0xFFFE0200, 0x0000FFFF}), "x.vso: unsupported shader version"},
-        {bytesOf({0xFFFE0101, 0x00000000}), "x.vso: stream ends before its end token"},
-        {bytesOf({0xFFFE0101, 0x00000001, 0x800F0000}), "x.vso: stream ends inside an instruction"},
-        {bytesOf({0xFFFE0101, 0x00000001, 0x800F000C, 0x80E40000, 0x0000FFFF}), "x.vso: register cannot be written"},
+        { "", "x.vso: empty token stream" },
+        { "abc", "x.vso: empty token stream" },
+        { shaderFileBytes({ 0x12345678, 0x0000FFFF }), "x.vso: no shader version token" },
+        { shaderFileBytes({ 0xFFFE0200, 0x0000FFFF }), "x.vso: unsupported shader version" },
+        { shaderFileBytes({ 0xFFFE0101, 0x00000000 }), "x.vso: stream ends before its end token" },
+        { shaderFileBytes({ 0xFFFE0101, 0x00000001, 0x800F0000 }),
+            "x.vso: stream ends inside an instruction" },
+        { shaderFileBytes({ 0xFFFE0101, 0x00000001, 0x800F000C, 0x80E40000, 0x0000FFFF }),
+            "x.vso: register cannot be written" },
     };
     for (const auto& [bytes, message] : cases) {
         try {
@@ -195,4 +193,4 @@ TEST(ShaderDisassembler, RefusesWhatTheDeviceRefuses)
     }
 }
 
-}  // namespace
+} // namespace

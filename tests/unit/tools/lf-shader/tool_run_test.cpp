@@ -17,9 +17,9 @@ using LfShader = ScratchFolderTest;
 TEST_F(LfShader, HelpForTheToolAndEachCommand)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"--help", "lf-shader disassemble SHADER.vso"},
-        {"assemble --help", "mad_sat r0.rgb, c1, c0, r0"},
-        {"disassemble -h", "Comment\ntokens are left out"},
+        { "--help", "lf-shader disassemble SHADER.vso" },
+        { "assemble --help", "mad_sat r0.rgb, c1, c0, r0" },
+        { "disassemble -h", "Comment\ntokens are left out" },
     };
     for (const auto& [arguments, expected] : cases) {
         const ToolRun help = run(arguments);
@@ -33,7 +33,8 @@ TEST_F(LfShader, AssemblesBesideTheInputAndDisassemblesBack)
     writeWholeFile(path("glow.psh"), "ps.1.1\ntex t0\nmul_x2 r0, t0, v0\n");
     const ToolRun assemble = run("assemble " + path("glow.psh"));
     EXPECT_EQ(assemble.status, 0) << assemble.output;
-    EXPECT_EQ(assemble.output, "lf-shader: wrote " + path("glow.pso") + " (ps.1.1, 2 instructions, 8 tokens)\n");
+    EXPECT_EQ(
+        assemble.output, "lf-shader: wrote " + path("glow.pso") + " (ps.1.1, 2 instructions, 8 tokens)\n");
     EXPECT_EQ(readWholeFile(path("glow.pso")).size(), 8u * 4);
 
     const ToolRun shown = run("disassemble " + path("glow.pso"));
@@ -61,7 +62,8 @@ TEST_F(LfShader, BadInputWritesNothingAndSaysWhy)
     writeWholeFile(path("kept.vso"), "vs.1.1\nnop\n");
     const ToolRun same = run("assemble " + path("kept.vso"));
     EXPECT_EQ(same.status, 1);
-    EXPECT_EQ(same.output, "lf-shader: " + path("kept.vso") + ": the output would replace the input; name it with -o\n");
+    EXPECT_EQ(same.output,
+        "lf-shader: " + path("kept.vso") + ": the output would replace the input; name it with -o\n");
 
     writeWholeFile(path("cut.vso"), std::string("\x01\x01\xFE\xFF\x01\x00\x00\x00", 8));
     const ToolRun cut = run("disassemble " + path("cut.vso"));
@@ -70,10 +72,11 @@ TEST_F(LfShader, BadInputWritesNothingAndSaysWhy)
 
     const ToolRun missing = run("disassemble " + path("none.vso"));
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.output, "lf-shader: " + path("none.vso") + ": cannot read: No such file or directory\n");
+    EXPECT_EQ(
+        missing.output, "lf-shader: " + path("none.vso") + ": cannot read: No such file or directory\n");
 
     EXPECT_EQ(run("compile x").status, 2);
     EXPECT_EQ(run("assemble").status, 2);
 }
 
-}  // namespace
+} // namespace
