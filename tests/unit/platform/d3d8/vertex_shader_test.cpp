@@ -300,6 +300,41 @@ TEST_F(VertexShaderTest, LibraryDeclarationsFeedTheirRegisters)
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain, 28), D3DERR_INVALIDCALL);
 }
 
+// A material's lit shader on the plain declaration, with the register map materials fill:
+// c20-c23 transposed world x view x projection (identity here), c24-c27 transposed world
+// (doubling), c30 the light's direction, c31 its colour, c41 emissive + ambient.
+TEST_F(VertexShaderTest, MaterialLitShaderOnThePlainDeclaration)
+{
+    const Tokens lit = program({
+        op(Opcode::M4x4, {d(oPos), s(v(0)), s(c(20))}),
+        op(Opcode::M3x3, {d(r(0), "xyz"), s(v(3)), s(c(24))}),
+        op(Opcode::Dp3, {d(r(0), "w"), s(r(0)), s(r(0))}),
+        op(Opcode::Rsq, {d(r(0), "w"), s(r(0), "w")}),
+        op(Opcode::Mul, {d(r(0), "xyz"), s(r(0)), s(r(0), "w")}),
+        op(Opcode::Dp3, {d(r(1), "x"), s(r(0)), neg(c(30))}),
+        op(Opcode::Max, {d(r(1), "x"), s(r(1), "x"), s(c(30), "w")}),
+        op(Opcode::Mul, {d(r(2)), s(c(31)), s(r(1), "x")}),
+        op(Opcode::Add, {d(oD0), s(r(2)), s(c(41))}),
+        op(Opcode::Mov, {d({RegisterType::TexCrdOut, 0}, "xy"), s(v(7))}),
+    });
+    std::vector<float> constants(96 * 4, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        constants[(20 + i) * 4 + i] = 1.0f;
+        constants[(24 + i) * 4 + i] = 2.0f;
+    }
+    const float light[12] = {0.6f, 0.0f, 0.8f, 0.0f, 0.5f, 0.25f, 1.0f, 1.0f};
+    std::memcpy(&constants[30 * 4], light, sizeof light);
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+    std::memcpy(&constants[41 * 4], ambient, sizeof ambient);
+    device->SetVertexShaderConstant(0, constants.data(), 96);
+    PlainVertex quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {kScreen[i].x, kScreen[i].y, 0.5f, 0.0f, 0.0f, -3.0f, 0.0f, 0.0f};
+    // N = (0, 0, -1) after normalising; N.-L = 0.8.
+    EXPECT_TRUE(colourNear(drawWith(create(lit, kPlainDeclaration), quad, 32),
+                           rgba(0.5f, 0.3f, 0.9f, 0.8f)));
+}
+
 // Every declared data type, behind a skipped dword: each register scaled into a colour.
 TEST_F(VertexShaderTest, DeclaredDataTypesExpandAsDirect3DDefines)
 {
