@@ -382,6 +382,64 @@ TEST_F(VertexShaderTest, DeclaredDataTypesExpandAsDirect3DDefines)
     }
 }
 
+// Positions from stream 0 and colours from stream 1 (behind a skipped dword), drawn from vertex
+// buffers with and without indices; draws from user memory feed stream 0 only and are refused.
+TEST_F(VertexShaderTest, DeclarationsReadSeveralStreams)
+{
+    struct ColourVertex {
+        float unused;
+        D3DCOLOR colour;
+    };
+    IDirect3DVertexBuffer8* positions = nullptr;
+    IDirect3DVertexBuffer8* colours = nullptr;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof kScreen, 0, 0, D3DPOOL_MANAGED, &positions), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ColourVertex), 0, 0, D3DPOOL_MANAGED, &colours),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    positions->Lock(0, 0, &data, 0);
+    std::memcpy(data, kScreen, sizeof kScreen);
+    positions->Unlock();
+    colours->Lock(0, 0, &data, 0);
+    for (int i = 0; i < 4; ++i)
+        reinterpret_cast<ColourVertex*>(data)[i] = {9.0f, 0xFF336699};
+    colours->Unlock();
+    indices->Lock(0, 0, &data, 0);
+    const WORD strip[4] = {0, 1, 2, 3};
+    std::memcpy(data, strip, sizeof strip);
+    indices->Unlock();
+
+    const Tokens declaration = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4),
+                                D3DVSD_STREAM(1), D3DVSD_SKIP(1),
+                                D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    const DWORD shader = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                         op(Opcode::Mov, {d(oD0), s(v(1))})}),
+                                declaration);
+    device->SetVertexShader(shader);
+    device->SetStreamSource(0, positions, sizeof(ClipVertex));
+    device->SetStreamSource(1, colours, sizeof(ColourVertex));
+    device->SetIndices(indices, 0);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF336699));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3D_OK);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF336699));
+
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kScreen, sizeof(ClipVertex)),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);  // past the end
+    device->SetStreamSource(1, colours, 4);  // narrower than the declared stream
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    device->SetStreamSource(1, nullptr, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    positions->Release();
+    colours->Release();
+    indices->Release();
+}
+
 // Constants in the declaration are loaded whenever the shader is set, not when it is created.
 TEST_F(VertexShaderTest, DeclarationConstantsLoadWhenTheShaderIsSet)
 {
