@@ -9,6 +9,7 @@
 #include "platform/win32/last_error.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/message.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/modules.h"
 #include "platform/win32/registry.h"

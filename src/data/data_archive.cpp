@@ -19,6 +19,8 @@ constexpr const char* corrupt = "Data file is corrupt";
 constexpr const char* unsupportedSettings = "Unsupported archive settings";
 constexpr const char* unsupportedMethod = "Unsupported compression method";
 constexpr DWORD storedChunk = 1u << 20;
+// Below this size a buffer takes a few page faults, cheaper than asking for its pages.
+constexpr std::uint64_t prefetchFrom = 1u << 16;
 
 struct Block {
     DWORD offset = 0;
@@ -111,26 +113,40 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
     return block;
 }
 
-std::vector<std::uint8_t>& sizedEntry(std::map<std::string, std::vector<std::uint8_t>>& files,
+// The entry for `name`, emptied, with one buffer of the file's final size allocated before any
+// of its data arrives. The bytes are then appended, each written once (no zero-filling first),
+// and a large buffer's pages are brought in beforehand in one call rather than by one page
+// fault per page on first write.
+std::vector<std::uint8_t>& emptyEntry(std::map<std::string, std::vector<std::uint8_t>>& files,
                                       const std::string& name, std::uint64_t size)
 {
     auto& entry = files[name];
+    entry.clear();
     try {
-        entry.resize(static_cast<std::size_t>(size));
+        entry.reserve(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         raiseFailure(corrupt);
     } catch (const std::length_error&) {
         raiseFailure(corrupt);
     }
+    if (size >= prefetchFrom) {
+        WIN32_MEMORY_RANGE_ENTRY range{entry.data(), static_cast<ULONG_PTR>(size)};
+        // A hint: when it is refused, the first writes bring the pages in as usual.
+        PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
+    }
     return entry;
 }
 
-void readStored(ArchiveStream& stream, std::vector<std::uint8_t>& entry)
+// Appends `size` stored bytes to the (empty) entry, read through one chunk buffer that stays
+// in cache.
+void readStored(ArchiveStream& stream, std::vector<std::uint8_t>& entry, std::uint64_t size)
 {
-    for (std::size_t done = 0; done < entry.size();) {
-        const auto n = static_cast<DWORD>(std::min<std::size_t>(storedChunk, entry.size() - done));
-        stream.read(entry.data() + done, n);
-        done += n;
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(storedChunk, size)));
+    for (std::uint64_t left = size; left > 0;) {
+        const auto n = static_cast<DWORD>(std::min<std::uint64_t>(storedChunk, left));
+        stream.read(chunk.data(), n);
+        entry.insert(entry.end(), chunk.begin(), chunk.begin() + n);
+        left -= n;
     }
 }
 
@@ -180,10 +196,10 @@ DataArchive::DataArchive(const char* path)
         // Packed data running past the end of the file could never be read.
         if (std::uint64_t{block.next} > std::uint64_t{stream.archiveEnd()} + 4)
             raiseFailure(corrupt);
-        auto& entry = sizedEntry(files_, block.name, file.unpSize);
+        auto& entry = emptyEntry(files_, block.name, file.unpSize);
         stream.seek(block.next - file.packSize);
         if (stored)
-            readStored(stream, entry);
+            readStored(stream, entry, file.unpSize);
         else
             unpacker.unpack(file, stream, entry);
     }

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,11 +19,11 @@ namespace {
 constexpr const char* corrupt = "Data file is corrupt";
 constexpr std::uint32_t copyChunk = 1u << 18;
 
-// Where UnRAR's data callback puts the unpacked bytes of the file being processed.
+// Where UnRAR's data callback appends the unpacked bytes of the file being processed: an entry
+// with room reserved for `size` bytes, so appending never reallocates (nor throws).
 struct Sink {
-    std::uint8_t* data = nullptr;
+    std::vector<std::uint8_t>* entry = nullptr;
     std::size_t size = 0;
-    std::size_t written = 0;
 };
 
 int onUnrarMessage(unsigned message, long userData, long p1, long p2)
@@ -32,10 +31,9 @@ int onUnrarMessage(unsigned message, long userData, long p1, long p2)
     if (message != unrar::messageProcessData)
         return -1;  // a volume or password request: nothing the player can answer
     auto* sink = reinterpret_cast<Sink*>(userData);
-    const auto count = std::min(static_cast<std::size_t>(p2), sink->size - sink->written);
-    if (count > 0)
-        std::memcpy(sink->data + sink->written, reinterpret_cast<const void*>(p1), count);
-    sink->written += count;
+    const auto count = std::min(static_cast<std::size_t>(p2), sink->size - sink->entry->size());
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(p1);
+    sink->entry->insert(sink->entry->end(), bytes, bytes + count);
     return 1;
 }
 
@@ -136,7 +134,7 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
     appendHeader(file);
     appendPackedData(stream, file.packSize);
 
-    Sink sink{entry.data(), entry.size(), 0};
+    Sink sink{&entry, static_cast<std::size_t>(file.unpSize)};
     if (archive_ == nullptr) {
         std::string path = "/proc/self/fd/" + std::to_string(memoryFile_);
         unrar::OpenArchiveData open{};
@@ -162,7 +160,7 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
         raiseFailure(corrupt);
     const int result = RARProcessFile(archive_, unrar::operationTest, nullptr, nullptr);
     RARSetCallback(archive_, nullptr, 0);
-    if (sink.written != entry.size())
+    if (entry.size() != file.unpSize)
         raiseFailure(corrupt);
     // File checksums are not verified: a complete file whose only fault is that it does not
     // match FILE_CRC is kept as unpacked (UnRAR reports that as bad data).
