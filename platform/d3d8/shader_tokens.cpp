@@ -142,7 +142,8 @@ struct Decoder {
         return false;
     }
 
-    bool readDest(DWORD token, DestParam* dest)
+    // `readOnly`: the instruction only reads its destination register (texkill).
+    bool readDest(DWORD token, DestParam* dest, bool readOnly)
     {
         if ((token & kParamTokenBit) == 0) return fail("destination token without its marker bit");
         dest->type = RegisterType((token >> kRegisterTypeShift) & 7);
@@ -152,8 +153,8 @@ struct Decoder {
         const DWORD shift = (token >> kShiftScaleShift) & 0xF;
         dest->saturate = resultMod == 1;
         dest->shift = std::int8_t(shift >= 8 ? int(shift) - 16 : int(shift));
-        if (int(dest->index) >= registerCount(dest->type, stage, minor, true))
-            return fail("register cannot be written");
+        if (int(dest->index) >= registerCount(dest->type, stage, minor, !readOnly))
+            return fail(readOnly ? "register cannot be read" : "register cannot be written");
         if (token & (1u << kRelativeShift)) return fail("relative addressing on a destination");
         if (dest->writeMask == 0) return fail("empty write mask");
         if (resultMod > 1) return fail("unknown result modifier");
@@ -214,7 +215,8 @@ struct Decoder {
                 }
                 return true;
             }
-            if (!readDest(param, &instruction->dest)) return false;
+            // texkill names the register it tests; ps 1.4 lets it test a coordinate t<n>.
+            if (!readDest(param, &instruction->dest, opcode == Opcode::TexKill)) return false;
         }
         instruction->sources.resize(std::size_t(info->sourceCount));
         for (SourceParam& source : instruction->sources) {

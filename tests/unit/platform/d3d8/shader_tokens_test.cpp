@@ -82,6 +82,7 @@ TEST(ShaderTokens, DecodesPixelShaderFormsOfEachVersion)
     const std::vector<DWORD> ps14 = {
         kPs14,
         DWORD(Opcode::Tex), dst(RegisterType::Temp, 5), src(RegisterType::AddrOrTexture, 5, 0xE4, DWORD(SourceModifier::DivideW)),
+        DWORD(Opcode::TexKill), dst(RegisterType::AddrOrTexture, 1),
         DWORD(Opcode::Phase),
         DWORD(Opcode::Mov), dst(RegisterType::Temp, 0), src(RegisterType::Temp, 5),
         kEndToken,
@@ -89,6 +90,7 @@ TEST(ShaderTokens, DecodesPixelShaderFormsOfEachVersion)
     const auto p14 = decode(ps14.data(), ps14.size(), nullptr);
     ASSERT_TRUE(p14);
     ASSERT_EQ(p14->instructions[0].sources.size(), 1u);  // texld r5, t5_dw
+    EXPECT_EQ(p14->instructions[1].dest.type, RegisterType::AddrOrTexture);  // texkill t1
     EXPECT_EQ(opcodeInfo(Opcode::Tex, Stage::Pixel, 1, 4)->name, "texld");
     EXPECT_EQ(opcodeByName("texcoord", Stage::Pixel, 1, 1)->opcode, Opcode::TexCoord);
     EXPECT_FALSE(opcodeByName("texcoord", Stage::Pixel, 1, 4));
