@@ -226,6 +226,7 @@ void Device::resetState()
     dirty_ = kDirtyAll;
     dirtySamplers_ = dirtyTextures_ = 0xFF;
     ++uniformSerial_;
+    ++vertexConstantSerial_;
 }
 
 void Device::lose()

@@ -7,11 +7,17 @@
 // buffer onto the window.
 //
 // Vertices of any FVF code are drawn through generated fixed-function programs: pre-transformed
-// (D3DFVF_XYZRHW) ones as given, the others transformed, blended, lit and fogged. Vertex and
-// pixel shaders are recorded as state but not drawn yet: drawing with a shader handle returns
-// D3DERR_INVALIDCALL, as do CreateVertexShader, CreatePixelShader and their Delete calls.
+// (D3DFVF_XYZRHW) ones as given, the others transformed, blended, lit and fogged. Vertex
+// shaders 1.1 are translated to GLSL and drawn with the fixed-function pixel half; pixel shaders
+// are created, checked and stored as objects (drawn by the fixed-function pixel half until their
+// translator is linked in).
+//
+// Shader handles: SetVertexShader takes an FVF code or a handle. FVF codes never set bit 0
+// (D3DFVF_RESERVED0), so every shader handle is odd: (serial << 1) | 1, the serial counting
+// vertex and pixel shaders together and never reused, so a stale handle is refused.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <epoxy/gl.h>
@@ -23,7 +29,9 @@
 #include "platform/d3d8/program_cache.h"
 #include "platform/d3d8/ref_counted.h"
 #include "platform/d3d8/state_block.h"
+#include "platform/d3d8/shader_tokens.h"
 #include "platform/d3d8/surface.h"
+#include "platform/d3d8/vertex_declaration.h"
 
 namespace d3d8 {
 
@@ -169,15 +177,29 @@ private:
     void applyViewport();
     void applySampler(DWORD stage);
     void bindTextures();
-    void uploadUniforms(FfpProgram& program);
-    void uploadTransforms(FfpProgram& program);
-    void uploadLighting(FfpProgram& program);
+    void useProgram(const ProgramKey& key);
+    std::optional<ProgramSource> programSource(const ProgramKey& key) const;
+    void uploadUniforms(GlProgram& program);
+    void uploadTransforms(GlProgram& program);
+    void uploadLighting(GlProgram& program);
     TextureKind textureKind(DWORD stage) const;
 
     // Streams vertices (and indices) to GL and draws them.
     HRESULT drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices,
                          UINT vertexBytes, UINT stride, const BYTE* indices, UINT indexSize);
     void setVertexLayout(DWORD fvf, UINT stride);
+    void setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride);
+
+    struct VertexShaderObject {
+        shader::Program program;
+        shader::VertexDeclaration declaration;
+    };
+    struct PixelShaderObject {
+        shader::Program program;
+    };
+    // The vertex shader object a handle names; null for FVF codes and unknown handles.
+    const VertexShaderObject* vertexShaderObject(DWORD handle) const;
+    DWORD newShaderHandle() { return (nextShaderSerial_++ << 1) | 1; }
 
     void presentToWindow();
     void captureFrame();
@@ -203,8 +225,12 @@ private:
     unsigned dirtySamplers_ = 0xFF;
     unsigned dirtyTextures_ = 0xFF;
     std::uint64_t uniformSerial_ = 1;
+    std::uint64_t vertexConstantSerial_ = 1;
     ProgramCache programs_;
-    FfpProgram* program_ = nullptr;
+    GlProgram* program_ = nullptr;
+    std::map<DWORD, VertexShaderObject> vertexShaders_;
+    std::map<DWORD, PixelShaderObject> pixelShaders_;
+    DWORD nextShaderSerial_ = 1;
     std::array<GLuint, kStageCount> samplers_{};
     std::array<TextureKind, kStageCount> boundKinds_{};
 
@@ -215,7 +241,7 @@ private:
     GLuint indexStream_ = 0;
     std::size_t vertexStreamOffset_ = 0;
     std::size_t indexStreamOffset_ = 0;
-    DWORD layoutFvf_ = 0;
+    DWORD layoutFvf_ = 0;  // FVF code or vertex shader handle of the attribute layout
     UINT layoutStride_ = 0;
 
     std::unique_ptr<StateBlock> recording_;

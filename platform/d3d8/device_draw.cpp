@@ -1,6 +1,7 @@
 // Drawing: applying the recorded state to OpenGL, streaming vertices, Clear.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/d3d8/buffer.h"
@@ -8,6 +9,7 @@
 #include "platform/d3d8/format_info.h"
 #include "platform/d3d8/matrix_math.h"
 #include "platform/d3d8/texture.h"
+#include "platform/d3d8/vertex_shader_translator.h"
 
 namespace d3d8 {
 namespace {
@@ -260,8 +262,13 @@ void Device::bindTextures()
     dirtyTextures_ = 0;
 }
 
-void Device::uploadUniforms(FfpProgram& program)
+void Device::uploadUniforms(GlProgram& program)
 {
+    if (program.vertexConstants >= 0 && program.vertexConstantSerial != vertexConstantSerial_) {
+        program.vertexConstantSerial = vertexConstantSerial_;
+        glUniform4fv(program.vertexConstants, GLsizei(kVertexShaderConstants),
+                     state_.vertexConstants[0].data());
+    }
     if (program.uniformSerial == uniformSerial_)
         return;
     program.uniformSerial = uniformSerial_;
@@ -276,6 +283,7 @@ void Device::uploadUniforms(FfpProgram& program)
     glUniform4fv(program.fogColor, 1, colour);
     glUniform3f(program.fogParams, asFloat(rs[D3DRS_FOGSTART]), asFloat(rs[D3DRS_FOGEND]),
                 asFloat(rs[D3DRS_FOGDENSITY]));
+    glUniform2f(program.depthRange, v.MinZ, v.MaxZ);
     if (program.worldView >= 0)
         uploadTransforms(program);
     if (program.material >= 0)
@@ -295,7 +303,7 @@ void Device::uploadUniforms(FfpProgram& program)
 
 // D3DMATRIX's 16 floats read column-major are its transpose, which applied to a GL column
 // vector gives Direct3D's row-vector product; the matrices go up unchanged.
-void Device::uploadTransforms(FfpProgram& program)
+void Device::uploadTransforms(GlProgram& program)
 {
     const auto& t = state_.transforms;
     const D3DMATRIX& view = t[transformSlot(D3DTS_VIEW)];
@@ -312,12 +320,11 @@ void Device::uploadTransforms(FfpProgram& program)
                        &t[transformSlot(D3DTS_PROJECTION)].m[0][0]);
     glUniformMatrix4fv(program.textureMatrix, 8, GL_FALSE,
                        &t[transformSlot(D3DTS_TEXTURE0)].m[0][0]);
-    glUniform2f(program.depthRange, state_.viewport.MinZ, state_.viewport.MaxZ);
 }
 
 // Lights go up in view space; a spot or directional light's direction is turned to point
 // towards the light.
-void Device::uploadLighting(FfpProgram& program)
+void Device::uploadLighting(GlProgram& program)
 {
     const D3DMATERIAL8& m = state_.material;
     const D3DCOLORVALUE material[4] = {m.Diffuse, m.Ambient, m.Specular, m.Emissive};
@@ -357,6 +364,47 @@ void Device::uploadLighting(FfpProgram& program)
     glUniform3fv(program.lightSpot, kMaxLights, spot[0]);
 }
 
+// The vertex half is the bound shader's translation or the fixed-function one; the fragment
+// half is fixed function.
+std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
+{
+    ProgramSource source;
+    source.fragment = ffpFragmentSource(key.ffp);
+    const VertexShaderObject* shader = vertexShaderObject(key.vertexShader);
+    if (!shader) {
+        source.vertex = ffpVertexSource(key.ffp);
+        return source;
+    }
+    const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fogFromTable != 0};
+    std::string error;
+    const std::optional<VertexShaderText> text =
+        translateVertexShader(shader->program, vertexKey, &error);
+    if (!text) {
+        std::fprintf(stderr, "d3d8: vertex shader %u not translated: %s\n",
+                     unsigned(key.vertexShader), error.c_str());
+        return std::nullopt;
+    }
+    source.vertex = text->glsl;
+    source.programPointSize = text->writesPointSize;
+    return source;
+}
+
+void Device::useProgram(const ProgramKey& key)
+{
+    GlProgram* program = programs_.find(key);
+    if (!program)
+        program = programs_.make(key, programSource(key));
+    program_ = program->program ? program : nullptr;
+    if (!program_)
+        return;
+    glUseProgram(program_->program);
+    // oPts sizes points only where the shader writes it; elsewhere D3DRS_POINTSIZE does.
+    if (program_->programPointSize)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+    else
+        glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
 bool Device::flush(DWORD fvf)
 {
     gl_->makeCurrent();
@@ -378,9 +426,14 @@ bool Device::flush(DWORD fvf)
     dirtySamplers_ = 0;
     bindTextures();
     if (dirty_ & kDirtyProgram) {
-        program_ = programs_.get(makeFfpKey(state_, fvf, boundKinds_));
-        if (program_)
-            glUseProgram(program_->program);
+        ProgramKey key;
+        if (vertexShaderObject(fvf)) {
+            key.ffp = makeShaderFfpKey(state_, boundKinds_);
+            key.vertexShader = fvf;
+        } else {
+            key.ffp = makeFfpKey(state_, fvf, boundKinds_);
+        }
+        useProgram(key);
     }
     dirty_ = 0;
     if (!program_) {
@@ -391,18 +444,54 @@ bool Device::flush(DWORD fvf)
     return true;
 }
 
+namespace {
+
+constexpr GLuint kAttributeSlots = 16;
+
+void attributePointer(GLuint index, GLint size, GLenum type, GLboolean normalized, UINT stride,
+                      int offset)
+{
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
+                          reinterpret_cast<const void*>(std::uintptr_t(offset)));
+}
+
+}  // namespace
+
+// Declared data types as vertex shader inputs: floats with missing components (0, 0, 0, 1) as
+// GL fills them, D3DCOLOR as normalized (R, G, B, A), UBYTE4 and SHORT2/4 as plain integers.
+void Device::setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride)
+{
+    for (GLuint i = 0; i < kAttributeSlots; ++i)
+        glDisableVertexAttribArray(i);
+    for (const shader::VertexElement& e : declaration.elements) {
+        switch (e.type) {
+        case shader::VertexDataType::Color:
+            attributePointer(e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, e.offset);
+            break;
+        case shader::VertexDataType::UByte4:
+            attributePointer(e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, e.offset);
+            break;
+        case shader::VertexDataType::Short2:
+        case shader::VertexDataType::Short4:
+            attributePointer(e.reg, e.type == shader::VertexDataType::Short2 ? 2 : 4, GL_SHORT,
+                             GL_FALSE, stride, e.offset);
+            break;
+        default:
+            attributePointer(e.reg, GLint(e.type) + 1, GL_FLOAT, GL_FALSE, stride, e.offset);
+            break;
+        }
+    }
+}
+
 void Device::setVertexLayout(DWORD fvf, UINT stride)
 {
-    layoutFvf_ = fvf;
-    layoutStride_ = stride;
     const FvfLayout layout = fvfLayout(fvf);
     const auto pointer = [stride](GLuint index, GLint size, GLenum type, GLboolean normalized,
                                   int offset) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
-                              reinterpret_cast<const void*>(std::uintptr_t(offset)));
+        attributePointer(index, size, type, normalized, stride, offset);
     };
-    for (GLuint i = 0; i < 13; ++i)
+    for (GLuint i = 0; i < kAttributeSlots; ++i)
         glDisableVertexAttribArray(i);
     pointer(0, GLint(layout.positionFloats), GL_FLOAT, GL_FALSE, 0);
     if (layout.blendWeights)
@@ -423,10 +512,17 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
                              UINT vertexBytes, UINT stride, const BYTE* indices, UINT indexSize)
 {
     const DWORD fvf = state_.vertexShader;
-    const FvfLayout layout = fvfLayout(fvf);
-    // Shader handles have no fixed-function layout and are not drawn by this layer yet.
-    if (layout.size == 0 || stride < layout.size)
-        return D3DERR_INVALIDCALL;
+    const VertexShaderObject* shader = vertexShaderObject(fvf);
+    if (shader) {
+        // This layer streams stream 0 only; declarations reading other streams are refused.
+        const shader::VertexDeclaration& declaration = shader->declaration;
+        if ((declaration.streamMask & ~1u) || stride < declaration.streamSize[0])
+            return D3DERR_INVALIDCALL;
+    } else {
+        const FvfLayout layout = fvfLayout(fvf);
+        if (layout.size == 0 || stride < layout.size)
+            return D3DERR_INVALIDCALL;
+    }
     const UINT count = verticesFor(type, primitiveCount);
     if (count == 0)
         return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
@@ -443,8 +539,14 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
         glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    if (stride != layoutStride_ || fvf != layoutFvf_)
-        setVertexLayout(fvf, stride);
+    if (stride != layoutStride_ || fvf != layoutFvf_) {
+        if (shader)
+            setShaderLayout(shader->declaration, stride);
+        else
+            setVertexLayout(fvf, stride);
+        layoutFvf_ = fvf;
+        layoutStride_ = stride;
+    }
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(vertexBytes), vertices);
     vertexStreamOffset_ = offset + vertexBytes;
     const GLint first = GLint(offset / stride);

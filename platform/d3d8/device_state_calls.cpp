@@ -363,64 +363,6 @@ HRESULT Device::ValidateDevice(DWORD* passCount)
     return D3D_OK;
 }
 
-HRESULT Device::CreateVertexShader(const DWORD*, const DWORD*, DWORD* handle, DWORD)
-{
-    if (handle)
-        *handle = 0;
-    return D3DERR_INVALIDCALL;  // programmable vertex processing is not drawn by this layer yet
-}
-
-// An FVF code or a shader handle; draws with a shader handle are refused for now.
-HRESULT Device::SetVertexShader(DWORD handle)
-{
-    if (recording_) {
-        recording_->vertexShader(handle);
-        return D3D_OK;
-    }
-    if (state_.vertexShader != handle) {
-        state_.vertexShader = handle;
-        dirty_ |= kDirtyProgram;
-    }
-    return D3D_OK;
-}
-
-HRESULT Device::GetVertexShader(DWORD* handle)
-{
-    if (!handle)
-        return D3DERR_INVALIDCALL;
-    *handle = state_.vertexShader;
-    return D3D_OK;
-}
-
-HRESULT Device::DeleteVertexShader(DWORD)
-{
-    return D3DERR_INVALIDCALL;  // no shader handle is ever handed out yet
-}
-
-HRESULT Device::SetVertexShaderConstant(DWORD first, const void* data, DWORD count)
-{
-    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    const auto* values = static_cast<const float*>(data);
-    for (DWORD i = 0; i < count; ++i) {
-        std::array<float, 4> reg;
-        std::memcpy(reg.data(), values + i * 4, sizeof reg);
-        if (recording_)
-            recording_->vertexConstant(first + i, reg);
-        else
-            state_.vertexConstants[first + i] = reg;
-    }
-    return D3D_OK;
-}
-
-HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
-{
-    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state_.vertexConstants[first].data(), std::size_t(count) * 16);
-    return D3D_OK;
-}
-
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride)
 {
     if (stream >= kMaxStreams || (buffer && !dynamic_cast<VertexBuffer*>(buffer)))
@@ -466,60 +408,6 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex
     *baseVertexIndex = state_.baseVertexIndex;
     if (*buffer)
         (*buffer)->AddRef();
-    return D3D_OK;
-}
-
-HRESULT Device::CreatePixelShader(const DWORD*, DWORD* handle)
-{
-    if (handle)
-        *handle = 0;
-    return D3DERR_INVALIDCALL;  // pixel shaders are not drawn by this layer yet
-}
-
-HRESULT Device::SetPixelShader(DWORD handle)
-{
-    if (recording_) {
-        recording_->pixelShader(handle);
-        return D3D_OK;
-    }
-    state_.pixelShader = handle;
-    return D3D_OK;
-}
-
-HRESULT Device::GetPixelShader(DWORD* handle)
-{
-    if (!handle)
-        return D3DERR_INVALIDCALL;
-    *handle = state_.pixelShader;
-    return D3D_OK;
-}
-
-HRESULT Device::DeletePixelShader(DWORD)
-{
-    return D3DERR_INVALIDCALL;  // no pixel shader handle is ever handed out yet
-}
-
-HRESULT Device::SetPixelShaderConstant(DWORD first, const void* data, DWORD count)
-{
-    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    const auto* values = static_cast<const float*>(data);
-    for (DWORD i = 0; i < count; ++i) {
-        std::array<float, 4> reg;
-        std::memcpy(reg.data(), values + i * 4, sizeof reg);
-        if (recording_)
-            recording_->pixelConstant(first + i, reg);
-        else
-            state_.pixelConstants[first + i] = reg;
-    }
-    return D3D_OK;
-}
-
-HRESULT Device::GetPixelShaderConstant(DWORD first, void* data, DWORD count)
-{
-    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state_.pixelConstants[first].data(), std::size_t(count) * 16);
     return D3D_OK;
 }
 

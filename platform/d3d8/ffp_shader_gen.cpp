@@ -78,9 +78,11 @@ std::string sample(const StageKey& stage, int s)
     const std::string sampler = "uTex" + std::to_string(s);
     switch (stage.texture) {
     case TextureKind::None:
-        // A texture argument on a stage without a texture reads the diffuse colour, so the
-        // default stage setup draws untextured geometry in its vertex colour and alpha.
-        return "diffuse";
+        // A texture argument on a stage without a texture reads opaque white in its colour
+        // (so texture x diffuse stays the diffuse colour, not its square) and the diffuse
+        // alpha: the default stage setup draws untextured geometry in its vertex colour and
+        // alpha.
+        return "vec4(1.0, 1.0, 1.0, diffuse.a)";
     case TextureKind::Cube:
         return "texture(" + sampler + ", coord.xyz)";
     case TextureKind::Shadow16:
@@ -282,12 +284,8 @@ std::string transformedVertexShader(const FfpKey& key)
     vs << "    vec3 eyePos = eye.xyz / eye.w;\n"
           "    vec3 reflected = reflect("
        << (key.localViewer ? "normalize(eyePos)" : "vec3(0.0, 0.0, 1.0)") << ", eyeNormal);\n";
-    // Direct3D clips z to 0..w and maps it onto the viewport's MinZ..MaxZ; its screen rows run
-    // downwards and its pixel centres sit half a pixel before GL's.
     vs << "    vec4 clip = uProj * eye;\n"
-          "    gl_Position = vec4(clip.x + clip.w / uViewport.z, clip.w / uViewport.w - clip.y,\n"
-          "        (2.0 * uDepthRange.x - 1.0) * clip.w"
-          " + 2.0 * (uDepthRange.y - uDepthRange.x) * clip.z, clip.w);\n"
+          "    " << glPositionFromClip("clip") << "\n"
           "    vFogDepth = clip.w;\n";
     if (key.lighting) {
         lightingCode(vs, key);
@@ -344,7 +342,8 @@ std::string FfpKey::describe() const
     if (alphaFunc)
         out << " | alpha" << int(alphaFunc);
     if (fogMode)
-        out << " | fog" << int(fogMode) << (fogFromTable ? " table" : " vertex");
+        out << " | fog" << int(fogMode)
+            << (fogFromTable ? " table" : fogFromShader ? " shader" : " vertex");
     if (specularAdd)
         out << " | +specular";
     if (flatShade)
@@ -461,12 +460,93 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     return key;
 }
 
-FfpSource generateFfpSource(const FfpKey& key)
+// With a vertex shader only the pixel half of the fixed-function state applies. Stage n reads
+// oTn: Direct3D requires each stage's TEXCOORDINDEX to stay at its default (the stage) under a
+// vertex shader, and coordinate generation and texture matrices are fixed-function vertex work.
+// Of the transform flags only D3DTTFF_PROJECTED applies, dividing by the component COUNTn names,
+// by w when no count is given. Vertex fog takes its factor from oFog whatever FOGVERTEXMODE
+// says; table fog works on oPos.w as it does on the fixed-function clip w.
+FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textures)
+{
+    const FfpKey full = makeFfpKey(state, D3DFVF_XYZ, textures);
+    FfpKey key;
+    key.stages = full.stages;
+    for (DWORD s = 0; s < kStageCount && key.stages[s].colorOp; ++s) {
+        StageKey& st = key.stages[s];
+        st.texCoordIndex = std::uint8_t(s);
+        st.texGen = 0;
+        st.transformCount = 0;
+        const DWORD flags = state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
+        const DWORD count = flags & 0xFF;
+        st.projectedCount = (flags & D3DTTFF_PROJECTED)
+            ? std::uint8_t(count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ? count : 4) : 0;
+    }
+    key.alphaFunc = full.alphaFunc;
+    key.flatShade = full.flatShade;
+    const auto& rs = state.renderStates;
+    key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+    if (rs[D3DRS_FOGENABLE]) {
+        key.fogFromTable = full.fogFromTable;
+        key.fogMode = full.fogFromTable ? full.fogMode : std::uint8_t(D3DFOG_LINEAR);
+        key.fogFromShader = !full.fogFromTable;
+    }
+    return key;
+}
+
+std::string glPositionFromClip(const std::string& clip)
+{
+    // Direct3D clips z to 0..w and maps it onto the viewport's MinZ..MaxZ; its screen rows run
+    // downwards and its pixel centres sit half a pixel before GL's.
+    const std::string& c = clip;
+    return "gl_Position = vec4(" + c + ".x + " + c + ".w / uViewport.z, " + c + ".w / uViewport.w - " +
+           c + ".y, (2.0 * uDepthRange.x - 1.0) * " + c + ".w + 2.0 * (uDepthRange.y - uDepthRange.x) * " +
+           c + ".z, " + c + ".w);";
+}
+
+std::string ffpVertexSource(const FfpKey& key)
+{
+    return key.preTransformed ? screenSpaceVertexShader(key) : transformedVertexShader(key);
+}
+
+std::string fragmentEpilogueDeclarations()
+{
+    return "uniform float uAlphaRef;\n"
+           "uniform vec4 uFogColor;\n"
+           "uniform vec3 uFogParams;\n"
+           "out vec4 fragColor;\n";
+}
+
+std::string fragmentEpilogue(const FfpKey& key)
+{
+    std::ostringstream fs;
+    if (key.fogMode) {
+        if (key.fogFromShader)
+            fs << "    float fog = vFogDepth;\n";
+        else if (!key.fogFromTable)
+            fs << "    float fog = vSpecular.a;\n";
+        else if (key.fogMode == D3DFOG_LINEAR)
+            fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";
+        else if (key.fogMode == D3DFOG_EXP)
+            fs << "    float fog = exp(-uFogParams.z * vFogDepth);\n";
+        else
+            fs << "    float fog = exp(-(uFogParams.z * vFogDepth) * (uFogParams.z * vFogDepth));\n";
+        fs << "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
+    }
+    if (key.alphaFunc) {
+        // The test compares 8-bit values, as the alpha reference is one.
+        static const char* const tests[] = {"", "false", "a < ref", "a == ref", "a <= ref",
+                                            "a > ref", "a != ref", "a >= ref", "true"};
+        fs << "    float a = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+              "    float ref = uAlphaRef;\n"
+              "    if (!(" << tests[key.alphaFunc] << ")) discard;\n";
+    }
+    fs << "    fragColor = current;\n";
+    return fs.str();
+}
+
+std::string ffpFragmentSource(const FfpKey& key)
 {
     const std::string interp = key.flatShade ? "flat " : "";
-    FfpSource src;
-    src.vertex = key.preTransformed ? screenSpaceVertexShader(key) : transformedVertexShader(key);
-
     std::ostringstream fs;
     fs << "#version 330 core\n"
        << interp << "in vec4 vDiffuse;\n"
@@ -474,11 +554,7 @@ FfpSource generateFfpSource(const FfpKey& key)
        << "in float vFogDepth;\n";
     for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s)
         fs << "in vec4 vCoord" << s << ";\n";
-    fs << "uniform vec4 uTFactor;\n"
-          "uniform float uAlphaRef;\n"
-          "uniform vec4 uFogColor;\n"
-          "uniform vec3 uFogParams;\n"
-          "out vec4 fragColor;\n";
+    fs << "uniform vec4 uTFactor;\n" << fragmentEpilogueDeclarations();
     for (int s = 0; s < int(kStageCount) && key.stages[s].colorOp; ++s) {
         const StageKey& st = key.stages[s];
         if (st.texture != TextureKind::None)
@@ -528,28 +604,13 @@ FfpSource generateFfpSource(const FfpKey& key)
     }
     if (key.specularAdd)
         fs << "    current.rgb = min(current.rgb + specular.rgb, vec3(1.0));\n";
-    if (key.fogMode) {
-        if (!key.fogFromTable)
-            fs << "    float fog = specular.a;\n";
-        else if (key.fogMode == D3DFOG_LINEAR)
-            fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";
-        else if (key.fogMode == D3DFOG_EXP)
-            fs << "    float fog = exp(-uFogParams.z * vFogDepth);\n";
-        else
-            fs << "    float fog = exp(-(uFogParams.z * vFogDepth) * (uFogParams.z * vFogDepth));\n";
-        fs << "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
-    }
-    if (key.alphaFunc) {
-        // The test compares 8-bit values, as the alpha reference is one.
-        static const char* const tests[] = {"", "false", "a < ref", "a == ref", "a <= ref",
-                                            "a > ref", "a != ref", "a >= ref", "true"};
-        fs << "    float a = floor(clamp(current.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-              "    float ref = uAlphaRef;\n"
-              "    if (!(" << tests[key.alphaFunc] << ")) discard;\n";
-    }
-    fs << "    fragColor = current;\n}\n";
-    src.fragment = fs.str();
-    return src;
+    fs << fragmentEpilogue(key) << "}\n";
+    return fs.str();
+}
+
+FfpSource generateFfpSource(const FfpKey& key)
+{
+    return FfpSource{ffpVertexSource(key), ffpFragmentSource(key)};
 }
 
 }  // namespace d3d8

@@ -45,6 +45,7 @@ struct FfpKey {
     std::uint8_t alphaFunc = 0;  // D3DCMPFUNC; 0 when the alpha test is off
     std::uint8_t fogMode = 0;    // D3DFOGMODE in use
     std::uint8_t fogFromTable = 0;  // 1: from the vertex's w (table fog); 0: from specular alpha
+    std::uint8_t fogFromShader = 0;  // 1: the factor is a vertex shader's oFog (vFogDepth)
     std::uint8_t specularAdd = 0;
     std::uint8_t flatShade = 0;
     // The transformed pipeline (preTransformed == 0).
@@ -75,6 +76,10 @@ using StageTextureKinds = std::array<TextureKind, kStageCount>;
 // The key for drawing vertices of this FVF code with this state.
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures);
 
+// The key of the pixel half when a vertex shader replaces the vertex half: the texture
+// stages, alpha test, fog, specular add and shading; every vertex field stays zero.
+FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textures);
+
 struct FfpSource {
     std::string vertex;
     std::string fragment;
@@ -93,5 +98,21 @@ struct FfpSource {
 // "uBumpMat<n>" (mat2, column-major from BUMPENVMAT00/01/10/11) and "uBumpLum<n>" (scale,
 // offset).
 FfpSource generateFfpSource(const FfpKey& key);
+std::string ffpVertexSource(const FfpKey& key);
+std::string ffpFragmentSource(const FfpKey& key);
+
+// The statement placing a Direct3D clip-space position (a vec4 expression) in gl_Position:
+// the viewport's depth range, rows running downwards and Direct3D's pixel centres. Needs the
+// uniforms "uViewport" and "uDepthRange". Shared by the fixed-function and shader vertex halves.
+std::string glPositionFromClip(const std::string& clip);
+
+// The end of every fragment half, fixed-function or pixel shader: fog, then the alpha test, then
+// the output, as Direct3D 8 applies them after the pixel shader too. The statements read the
+// pixel colour from a vec4 variable `current` and the varyings vSpecular (vertex fog factor of
+// the fixed-function vertex half) and vFogDepth (depth for table fog, or a vertex shader's oFog),
+// which the fragment text must declare. fragmentEpilogueDeclarations() declares the uniforms
+// they use ("uAlphaRef", "uFogColor", "uFogParams") and the output "fragColor".
+std::string fragmentEpilogueDeclarations();
+std::string fragmentEpilogue(const FfpKey& key);
 
 }  // namespace d3d8

@@ -23,12 +23,13 @@ GLuint compile(GLenum type, const std::string& source)
     return 0;
 }
 
-std::unique_ptr<FfpProgram> link(const FfpKey& key)
+std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<ProgramSource>& source)
 {
-    const FfpSource source = generateFfpSource(key);
-    const GLuint vs = compile(GL_VERTEX_SHADER, source.vertex);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, source.fragment);
-    auto program = std::make_unique<FfpProgram>();
+    auto program = std::make_unique<GlProgram>();
+    if (!source)
+        return program;  // program 0: drawing with this key is skipped
+    const GLuint vs = compile(GL_VERTEX_SHADER, source->vertex);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, source->fragment);
     if (!vs || !fs) {
         glDeleteShader(vs);
         glDeleteShader(fs);
@@ -45,12 +46,14 @@ std::unique_ptr<FfpProgram> link(const FfpKey& key)
     if (!ok) {
         char log[2048] = {};
         glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-        std::fprintf(stderr, "d3d8: generated program failed to link (%s): %s\n",
-                     key.describe().c_str(), log);
+        std::fprintf(stderr, "d3d8: generated program failed to link (%s, shaders %u/%u): %s\n",
+                     key.ffp.describe().c_str(), unsigned(key.vertexShader),
+                     unsigned(key.pixelShader), log);
         glDeleteProgram(p);
         return program;
     }
     program->program = p;
+    program->programPointSize = source->programPointSize;
     glUseProgram(p);
     for (DWORD s = 0; s < kStageCount; ++s) {
         const std::string n = std::to_string(s);
@@ -80,23 +83,43 @@ std::unique_ptr<FfpProgram> link(const FfpKey& key)
     program->lightDirection = glGetUniformLocation(p, "uLightDir");
     program->lightAttenuation = glGetUniformLocation(p, "uLightAtten");
     program->lightSpot = glGetUniformLocation(p, "uLightSpot");
+    program->vertexConstants = glGetUniformLocation(p, "uVsConst");
+    program->pixelConstants = glGetUniformLocation(p, "uPsConst");
     return program;
 }
 
 }  // namespace
 
-FfpProgram::~FfpProgram()
+std::size_t ProgramKeyHash::operator()(const ProgramKey& key) const
+{
+    return FfpKeyHash{}(key.ffp) ^ (std::size_t(key.vertexShader) * 0x9E3779B97F4A7C15ull) ^
+           (std::size_t(key.pixelShader) * 0xC2B2AE3D27D4EB4Full);
+}
+
+GlProgram::~GlProgram()
 {
     if (program)
         glDeleteProgram(program);
 }
 
-FfpProgram* ProgramCache::get(const FfpKey& key)
+GlProgram* ProgramCache::find(const ProgramKey& key)
 {
-    auto found = programs_.find(key);
-    if (found == programs_.end())
-        found = programs_.emplace(key, link(key)).first;
-    return found->second->program ? found->second.get() : nullptr;
+    const auto found = programs_.find(key);
+    return found == programs_.end() ? nullptr : found->second.get();
+}
+
+GlProgram* ProgramCache::make(const ProgramKey& key, const std::optional<ProgramSource>& source)
+{
+    auto& slot = programs_[key];
+    slot = link(key, source);
+    return slot.get();
+}
+
+void ProgramCache::forgetShader(DWORD handle)
+{
+    std::erase_if(programs_, [handle](const auto& entry) {
+        return entry.first.vertexShader == handle || entry.first.pixelShader == handle;
+    });
 }
 
 }  // namespace d3d8

@@ -142,8 +142,16 @@ struct Decoder {
         return false;
     }
 
-    // `readOnly`: the instruction only reads its destination register (texkill).
-    bool readDest(DWORD token, DestParam* dest, bool readOnly)
+    // texkill names the register it tests in its destination token but only reads it: a
+    // texture coordinate set, or in 1.4 also a temporary.
+    bool texKillReads(const DestParam& dest) const
+    {
+        const bool allowed = dest.type == RegisterType::AddrOrTexture ||
+                             (minor == 4 && dest.type == RegisterType::Temp);
+        return allowed && int(dest.index) < registerCount(dest.type, stage, minor, false);
+    }
+
+    bool readDest(DWORD token, Opcode opcode, DestParam* dest)
     {
         if ((token & kParamTokenBit) == 0) return fail("destination token without its marker bit");
         dest->type = RegisterType((token >> kRegisterTypeShift) & 7);
@@ -153,8 +161,11 @@ struct Decoder {
         const DWORD shift = (token >> kShiftScaleShift) & 0xF;
         dest->saturate = resultMod == 1;
         dest->shift = std::int8_t(shift >= 8 ? int(shift) - 16 : int(shift));
-        if (int(dest->index) >= registerCount(dest->type, stage, minor, !readOnly))
-            return fail(readOnly ? "register cannot be read" : "register cannot be written");
+        if (opcode == Opcode::TexKill) {
+            if (!texKillReads(*dest)) return fail("texkill must name t<n> (or r<n> in ps.1.4)");
+        } else if (int(dest->index) >= registerCount(dest->type, stage, minor, true)) {
+            return fail("register cannot be written");
+        }
         if (token & (1u << kRelativeShift)) return fail("relative addressing on a destination");
         if (dest->writeMask == 0) return fail("empty write mask");
         if (resultMod > 1) return fail("unknown result modifier");
@@ -215,8 +226,7 @@ struct Decoder {
                 }
                 return true;
             }
-            // texkill names the register it tests; ps 1.4 lets it test a coordinate t<n>.
-            if (!readDest(param, &instruction->dest, opcode == Opcode::TexKill)) return false;
+            if (!readDest(param, opcode, &instruction->dest)) return false;
         }
         instruction->sources.resize(std::size_t(info->sourceCount));
         for (SourceParam& source : instruction->sources) {

@@ -61,7 +61,10 @@ std::int64_t virtualClockNanoseconds()
     const VirtualClock& clock = virtualClock();
     if (clock.fps <= 0)
         return 0;
-    return clock.frames.load() * kNanosPerSecond / clock.fps + clock.sleptMilliseconds.load() * 1'000'000;
+    // Rounded up: a frame's end is never a fraction of a nanosecond early, so N frames at
+    // 60 fps hold exactly 735 N sound frames (truncation would leave them one short).
+    const std::int64_t frameNanoseconds = (clock.frames.load() * kNanosPerSecond + clock.fps - 1) / clock.fps;
+    return frameNanoseconds + clock.sleptMilliseconds.load() * 1'000'000;
 }
 
 void virtualClockAdvanceFrame()

@@ -1,26 +1,17 @@
 // "CrossFade": the picture of one render target laid over the effect's own target with an
 // animated opacity and a blend mode, to fade, add or subtract one picture over another.
 #include "anim/controller_1d.h"
+#include "effects/effect_kind.h"
 #include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 #include "timeline/effect.h"
-#include "timeline/effect_registry.h"
 
 #include <array>
 
 namespace {
 
-class CrossFadeStates : public StateBlockCache {
-public:
-    static CrossFadeStates& instance()
-    {
-        static CrossFadeStates states;
-        return states;
-    }
-
-private:
+class CrossFadeStates final : public SharedStates<CrossFadeStates> {
     void record() override
     {
         IDirect3DDevice8* device = d3dDevice;
@@ -63,14 +54,7 @@ public:
         targets.selectTarget(static_cast<std::size_t>(target), 0, false, false);
 
         const TextureFraction extent = targets.textureFraction(static_cast<std::size_t>(source));
-        const float l = rect->left - 0.5f, t = rect->top - 0.5f;
-        const float r = rect->right - 0.5f, b = rect->bottom - 0.5f;
-        const std::array<TexturedScreenVertex, 4> quad{{
-            {l, t, 1.0f, 1.0f, 0.0f, 0.0f},
-            {r, t, 1.0f, 1.0f, extent.u, 0.0f},
-            {l, b, 1.0f, 1.0f, 0.0f, extent.v},
-            {r, b, 1.0f, 1.0f, extent.u, extent.v},
-        }};
+        const std::array<TexturedScreenVertex, 4> quad = texturedQuad(*rect, extent.u, extent.v);
 
         CrossFadeStates::instance().apply(0);
         const float alpha = clampUnit(opacity.evaluate(elapsed));
@@ -87,15 +71,6 @@ private:
     Controller1D opacity{0.0f};
 };
 
-class CrossFadeFactory final : public EffectFactory {
-public:
-    std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
-    {
-        return std::make_unique<CrossFade>(parameters);
-    }
-};
-
-const CrossFadeFactory factory;
-const EffectKindRegistration registration{"CrossFade", factory};
+const RegisteredKind<CrossFade> kind{"CrossFade"};
 
 }  // namespace

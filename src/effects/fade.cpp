@@ -2,26 +2,17 @@
 // The controller gives how much of the picture beneath shows through: 0 only the colour,
 // 1 the colour is invisible.
 #include "anim/controller_1d.h"
+#include "effects/effect_kind.h"
 #include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 #include "timeline/effect.h"
-#include "timeline/effect_registry.h"
 
 #include <array>
 
 namespace {
 
-class FadeStates : public StateBlockCache {
-public:
-    static FadeStates& instance()
-    {
-        static FadeStates states;
-        return states;
-    }
-
-private:
+class FadeStates final : public SharedStates<FadeStates> {
     void record() override
     {
         IDirect3DDevice8* device = d3dDevice;
@@ -64,14 +55,7 @@ public:
         const float shown = clampUnit(visibility.evaluate(elapsed));
         // The colour's top byte is or-ed in as it stands.
         const D3DCOLOR diffuse = ((255u - static_cast<DWORD>(shown * 255.0f)) << 24) | colour;
-        const float l = rect->left - 0.5f, t = rect->top - 0.5f;
-        const float r = rect->right - 0.5f, b = rect->bottom - 0.5f;
-        const std::array<ColouredScreenVertex, 4> quad{{
-            {l, t, 1.0f, 1.0f, diffuse},
-            {r, t, 1.0f, 1.0f, diffuse},
-            {l, b, 1.0f, 1.0f, diffuse},
-            {r, b, 1.0f, 1.0f, diffuse},
-        }};
+        const std::array<ColouredScreenVertex, 4> quad = colouredQuad(*rect, diffuse);
         FadeStates::instance().apply(0);
         d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ColouredScreenVertex));
         FadeStates::instance().apply(1);
@@ -82,15 +66,6 @@ private:
     Controller1D visibility{0.0f};
 };
 
-class FadeFactory final : public EffectFactory {
-public:
-    std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
-    {
-        return std::make_unique<Fade>(parameters);
-    }
-};
-
-const FadeFactory factory;
-const EffectKindRegistration registration{"Fade", factory};
+const RegisteredKind<Fade> kind{"Fade"};
 
 }  // namespace

@@ -1,10 +1,10 @@
 // "Frame": a one-pixel outline in a fixed colour along the edges of the effect's target
 // viewport, every frame while it runs.
+#include "effects/effect_kind.h"
 #include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "shell/singletons.h"
 #include "timeline/effect.h"
-#include "timeline/effect_registry.h"
 
 namespace {
 
@@ -29,15 +29,6 @@ private:
     D3DCOLOR colour;
 };
 
-class FrameFactory final : public EffectFactory {
-public:
-    std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
-    {
-        return std::make_unique<Frame>(parameters);
-    }
-};
-
-const FrameFactory factory;
-const EffectKindRegistration registration{"Frame", factory};
+const RegisteredKind<Frame> kind{"Frame"};
 
 }  // namespace

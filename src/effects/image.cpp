@@ -2,12 +2,12 @@
 // over the whole viewport of the effect's target, opaque (mode 0) or blended with an animated
 // opacity (modes 1-6). The texture is looked up at every draw.
 #include "anim/controller_1d.h"
+#include "effects/effect_kind.h"
 #include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
 #include "shell/singletons.h"
 #include "timeline/effect.h"
-#include "timeline/effect_registry.h"
 
 #include <string>
 
@@ -45,15 +45,6 @@ private:
     Controller1D opacity{0.0f};
 };
 
-class ImageFactory final : public EffectFactory {
-public:
-    std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
-    {
-        return std::make_unique<Image>(parameters);
-    }
-};
-
-const ImageFactory factory;
-const EffectKindRegistration registration{"Image", factory};
+const RegisteredKind<Image> kind{"Image"};
 
 }  // namespace

@@ -62,6 +62,20 @@ void setBlendMode(bool useAlpha, int mode)
     d3dDevice->SetRenderState(D3DRS_DESTBLEND, blend.destination);
 }
 
+std::array<ColouredScreenVertex, 4> colouredQuad(const RECT& rect, D3DCOLOR colour)
+{
+    const float l = rect.left - 0.5f, t = rect.top - 0.5f, r = rect.right - 0.5f, b = rect.bottom - 0.5f;
+    return {{{l, t, 1.0f, 1.0f, colour}, {r, t, 1.0f, 1.0f, colour}, {l, b, 1.0f, 1.0f, colour},
+             {r, b, 1.0f, 1.0f, colour}}};
+}
+
+std::array<TexturedScreenVertex, 4> texturedQuad(const RECT& rect, float u, float v)
+{
+    const float l = rect.left - 0.5f, t = rect.top - 0.5f, r = rect.right - 0.5f, b = rect.bottom - 0.5f;
+    return {{{l, t, 1.0f, 1.0f, 0.0f, 0.0f}, {r, t, 1.0f, 1.0f, u, 0.0f}, {l, b, 1.0f, 1.0f, 0.0f, v},
+             {r, b, 1.0f, 1.0f, u, v}}};
+}
+
 namespace {
 
 // Two triangles of a triangle list covering the rectangle's pixels.
@@ -115,14 +129,7 @@ void drawTexturedQuad(IDirect3DBaseTexture8* texture, int opacity, int mode, int
         d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, static_cast<DWORD>(opacity) << 24);
     d3dDevice->SetTexture(0, texture);
 
-    const float l = rect.left - 0.5f, t = rect.top - 0.5f;
-    const float r = rect.right - 0.5f, b = rect.bottom - 0.5f;
-    const std::array<TexturedScreenVertex, 4> quad{{
-        {l, t, 1.0f, 1.0f, 0.0f, 0.0f},
-        {r, t, 1.0f, 1.0f, 1.0f, 0.0f},
-        {l, b, 1.0f, 1.0f, 0.0f, 1.0f},
-        {r, b, 1.0f, 1.0f, 1.0f, 1.0f},
-    }};
+    const std::array<TexturedScreenVertex, 4> quad = texturedQuad(rect, 1.0f, 1.0f);
     d3dDevice->SetVertexShader(texturedScreenFvf);
     d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(TexturedScreenVertex));
     OverlayStates::instance().apply(1);

@@ -7,6 +7,8 @@
 #include "platform/win32/windows.h"
 #include "shell/state_block_cache.h"
 
+#include <array>
+
 // A pre-transformed vertex with a diffuse colour (D3DFVF_XYZRHW | D3DFVF_DIFFUSE).
 struct ColouredScreenVertex {
     float x, y, z, rhw;
@@ -23,6 +25,12 @@ static_assert(sizeof(TexturedScreenVertex) == 24);
 
 constexpr DWORD colouredScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 constexpr DWORD texturedScreenFvf = D3DFVF_XYZRHW | D3DFVF_TEX1;
+
+// The rectangle as a triangle strip (top left, top right, bottom left, bottom right) with
+// corners on pixel edges minus 0.5: in one colour, or with texture coordinates running from
+// (0, 0) to (u, v).
+std::array<ColouredScreenVertex, 4> colouredQuad(const RECT& rect, D3DCOLOR colour);
+std::array<TexturedScreenVertex, 4> texturedQuad(const RECT& rect, float u, float v);
 
 // Block 0: depth and lighting off for a plain overlay. Block 1: back to the frame's defaults
 // after an overlay. Block 2: depth and lighting off, alpha blending by the texture factor.

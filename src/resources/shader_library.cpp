@@ -3,6 +3,7 @@
 #include "data/data_archive.h"
 #include "data/property_set.h"
 #include "display/display_context.h"
+#include "platform/d3d8/shader_tokens.h"
 #include "shell/singletons.h"
 
 #include <cstdint>
@@ -90,6 +91,10 @@ HRESULT ShaderLibrary::createShader(const std::string& name, bool isPixel, const
     // The token stream is read as whole 32-bit words; a ragged tail is dropped.
     std::vector<DWORD> function(bytes.size() / 4);
     std::memcpy(function.data(), bytes.data(), function.size() * 4);
+    // The device takes the stream without its length and reads up to the end token, so a
+    // stream that is malformed or does not end within the file never reaches it.
+    if (!d3d8::shader::decode(function.data(), function.size(), nullptr))
+        return D3DERR_INVALIDCALL;
 
     ShaderEntry entry;
     entry.isPixel = isPixel;

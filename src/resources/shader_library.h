@@ -32,7 +32,8 @@ public:
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
 
     const ShaderEntry* find(const std::string& name) const;
-    // D3D_OK, D3DERR_MOREDATA for a missing or too short file, or the device's failure code.
+    // D3D_OK, D3DERR_MOREDATA for a missing or too short file, D3DERR_INVALIDCALL for a token
+    // stream that is malformed or does not end within the file, or the device's failure code.
     HRESULT createShader(const std::string& name, bool isPixel, const std::vector<DWORD>& constantTokens);
 
 private:

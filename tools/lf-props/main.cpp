@@ -78,11 +78,7 @@ int dump(const std::string& input, const std::string& output)
         std::cerr << "lf-props: note: " << input
                   << " is not in the PropertySet writer's own form; the JSON shows what a reader gets from it\n";
     }
-    if (output.empty()) {
-        std::cout << json;
-    } else {
-        writeWholeFile(output, json);
-    }
+    writeOutput(output, json);
     return 0;
 }
 

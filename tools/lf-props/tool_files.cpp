@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 std::string readWholeFile(const std::string& path)
@@ -29,5 +30,14 @@ void writeWholeFile(const std::string& path, const std::string& bytes)
     out.close();
     if (!out) {
         throw ToolError(path + ": write failed: " + std::strerror(errno));
+    }
+}
+
+void writeOutput(const std::string& path, const std::string& text)
+{
+    if (path.empty()) {
+        std::cout << text;
+    } else {
+        writeWholeFile(path, text);
     }
 }

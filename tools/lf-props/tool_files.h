@@ -11,3 +11,5 @@ public:
 
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& bytes);
+// A command's text output: to the file `path`, or to standard output when it is empty.
+void writeOutput(const std::string& path, const std::string& text);

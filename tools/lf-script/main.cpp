@@ -61,11 +61,7 @@ int dump(const std::string& input, const std::string& output)
 {
     const std::string bytes = readWholeFile(input);
     const std::string text = dumpScript(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), input);
-    if (output.empty()) {
-        std::cout << text;
-    } else {
-        writeWholeFile(output, text);
-    }
+    writeOutput(output, text);
     return 0;
 }
 

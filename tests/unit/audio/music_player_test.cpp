@@ -5,17 +5,21 @@
 
 #include "audio/music_positions.h"
 #include "data/data_archive.h"
+#include "effects/overlay.h"
 #include "shell/demo_clock.h"
+#include "shell/loading_screen.h"
 #include "shell/singletons.h"
 #include "platform/win32/virtual_clock.h"
 #include "sound_fixtures.h"
 #include "tests/unit/data/archive_builder.h"
+#include "tests/unit/shell/installed_device.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -197,6 +201,38 @@ TEST_F(MusicPlayerTest, FailedBackEndCallsGoToTheErrorLogByName)
         EXPECT_THAT(log, Not(HasSubstr("Music loaded successfully")));
         EXPECT_FALSE(player->hasMusic());
     }
+}
+
+// The file is read in pieces of 1 MiB and every piece redraws the loading screen with the
+// bytes read so far: 2.5 MiB report 40, 80 and 100 per cent of the music stage.
+TEST_F(MusicPlayerTest, ReadingTheMusicAdvancesTheLoadingBarToItsEnd)
+{
+    const auto song = fixtures::makeRampWav(655349);
+    ASSERT_EQ(song.size(), 2621440u);  // 2.5 MiB: a 44-byte header and 4 bytes a frame
+    fixtures::writeFile(folder.path() / "song.wav", song);
+    packShow("song.wav");
+    lftest::InstalledDevice installed;
+    loadingScreen = new LoadingScreen;
+    loadingScreen->stage = 3;
+    installed.device->clearCalls();
+    createAndLoad();
+    delete loadingScreen;
+    loadingScreen = nullptr;
+    EXPECT_TRUE(player->hasMusic());
+
+    // The right edge of the bar's fill in each presented frame, the destructor's last.
+    std::vector<float> fillEnds;
+    for (const auto& draw : installed.device->draws()) {
+        ColouredScreenVertex corner[4];
+        if (draw.vertices.size() != sizeof corner)
+            continue;
+        std::memcpy(corner, draw.vertices.data(), sizeof corner);
+        if (corner[0].colour == 0xFF88618D)
+            fillEnds.push_back(corner[3].x);
+    }
+    // The bar spans x 40..600 on 640 x 480, 558 pixels inside: stage 3 at 40, 80 and 100 per
+    // cent fills 474, 530 and 558 of them; the destructor draws the full bar once more.
+    EXPECT_EQ(fillEnds, (std::vector<float>{514.5f, 570.5f, 598.5f, 598.5f}));
 }
 
 class BothBackEnds : public MusicPlayerTest, public testing::WithParamInterface<FmodFile> {

@@ -101,6 +101,40 @@ TEST_F(ShaderLibraryTest, ShortOrMissingFilesGiveMoreData)
     EXPECT_EQ(library.find("three.vso"), nullptr);
 }
 
+TEST_F(ShaderLibraryTest, StreamsThatDoNotEndWithinTheFileNeverReachTheDevice)
+{
+    const auto words = [](std::initializer_list<DWORD> stream) {
+        test::Bytes bytes(stream.size() * 4);
+        std::memcpy(bytes.data(), stream.begin(), bytes.size());
+        return bytes;
+    };
+    test::Bytes ragged = tokens(0xFFFF0101);
+    ragged.push_back(0x7F);  // a tail short of a token is dropped
+    const struct {
+        const char* name;
+        bool pixel;
+        test::Bytes bytes;
+        HRESULT result;
+    } cases[] = {
+        {"unended.vso", false, words({0xFFFE0101, 0x00000000}), D3DERR_INVALIDCALL},
+        {"unended.pso", true, words({0xFFFF0101}), D3DERR_INVALIDCALL},
+        {"cut.vso", false, words({0xFFFE0101, 0x00000001, 0x800F0000}), D3DERR_INVALIDCALL},
+        {"noversion.pso", true, words({0x0000FFFF, 0x0000FFFF}), D3DERR_INVALIDCALL},
+        {"ragged.pso", true, ragged, D3D_OK},
+    };
+    for (const auto& c : cases)
+        addFile(c.name, c.bytes);
+    openArchive();
+    ShaderLibrary library;
+    for (const auto& c : cases) {
+        device().clearCalls();
+        EXPECT_EQ(library.createShader(c.name, c.pixel, {}), c.result) << c.name;
+        EXPECT_EQ(library.find(c.name) != nullptr, c.result == D3D_OK) << c.name;
+        const char* create = c.pixel ? "CreatePixelShader" : "CreateVertexShader";
+        EXPECT_EQ(device().callsTo(create).size(), c.result == D3D_OK ? 1u : 0u) << c.name;
+    }
+}
+
 TEST_F(ShaderLibraryTest, CreationFailureLeavesNoEntry)
 {
     addFile("plain.vso", tokens(0xFFFE0101));

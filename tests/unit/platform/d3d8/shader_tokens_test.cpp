@@ -82,7 +82,6 @@ TEST(ShaderTokens, DecodesPixelShaderFormsOfEachVersion)
     const std::vector<DWORD> ps14 = {
         kPs14,
         DWORD(Opcode::Tex), dst(RegisterType::Temp, 5), src(RegisterType::AddrOrTexture, 5, 0xE4, DWORD(SourceModifier::DivideW)),
-        DWORD(Opcode::TexKill), dst(RegisterType::AddrOrTexture, 1),
         DWORD(Opcode::Phase),
         DWORD(Opcode::Mov), dst(RegisterType::Temp, 0), src(RegisterType::Temp, 5),
         kEndToken,
@@ -90,10 +89,26 @@ TEST(ShaderTokens, DecodesPixelShaderFormsOfEachVersion)
     const auto p14 = decode(ps14.data(), ps14.size(), nullptr);
     ASSERT_TRUE(p14);
     ASSERT_EQ(p14->instructions[0].sources.size(), 1u);  // texld r5, t5_dw
-    EXPECT_EQ(p14->instructions[1].dest.type, RegisterType::AddrOrTexture);  // texkill t1
     EXPECT_EQ(opcodeInfo(Opcode::Tex, Stage::Pixel, 1, 4)->name, "texld");
     EXPECT_EQ(opcodeByName("texcoord", Stage::Pixel, 1, 1)->opcode, Opcode::TexCoord);
     EXPECT_FALSE(opcodeByName("texcoord", Stage::Pixel, 1, 4));
+}
+
+TEST(ShaderTokens, TexKillReadsTheRegisterItNames)
+{
+    // texkill's register sits in a destination token, yet 1.4's texture registers, which
+    // cannot be written, are the usual thing it tests.
+    const std::vector<DWORD> ps14 = {
+        kPs14,
+        DWORD(Opcode::TexKill), dst(RegisterType::AddrOrTexture, 5),
+        DWORD(Opcode::TexKill), dst(RegisterType::Temp, 1),
+        kEndToken,
+    };
+    std::string error;
+    const auto program = decode(ps14.data(), ps14.size(), &error);
+    ASSERT_TRUE(program) << error;
+    EXPECT_EQ(program->instructions[0].dest.type, RegisterType::AddrOrTexture);
+    EXPECT_EQ(program->instructions[0].dest.index, 5);
 }
 
 TEST(ShaderTokens, RefusesMalformedStreams)
@@ -123,6 +138,8 @@ TEST(ShaderTokens, RefusesMalformedStreams)
         {"_dz before 1.4", {kPs11, DWORD(Opcode::Mov), dst(RegisterType::Temp, 0), src(RegisterType::Temp, 0, 0xE4, 9), kEndToken}},
         {"write to t0 in 1.4", {kPs14, DWORD(Opcode::Mov), dst(RegisterType::AddrOrTexture, 0), src(RegisterType::Temp, 0), kEndToken}},
         {"def into a temp", {kPs11, DWORD(Opcode::Def), dst(RegisterType::Temp, 0), 0, 0, 0, 0, kEndToken}},
+        {"texkill r0 before 1.4", {kPs11, DWORD(Opcode::TexKill), dst(RegisterType::Temp, 0), kEndToken}},
+        {"texkill v0 in 1.4", {kPs14, DWORD(Opcode::TexKill), dst(RegisterType::Input, 0), kEndToken}},
         {"co-issue in vs", {kVs11, DWORD(Opcode::Mov) | kCoissueBit, dst(RegisterType::Temp, 0), src(RegisterType::Temp, 1), kEndToken}},
     };
     for (const auto& c : cases) {

@@ -199,6 +199,23 @@ TEST_F(TextureStageTest, AlphaOperationWritesTheAlphaChannel)
     target->Release();
 }
 
+TEST_F(TextureStageTest, UntexturedStageDrawsTheDiffuseColourAndAlphaWithTheDefaultOperations)
+{
+    // Stage 0's defaults: colour texture x current, alpha the texture's alone.
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    ASSERT_EQ(drawQuad(0, 0, 8, 8, kDiffuse), D3D_OK);
+    // Over black: the diffuse colour 40 80 C0 (not its square) scaled by its alpha 0x80.
+    EXPECT_TRUE(colourNear(pixel(4, 4) & 0xFFFFFF, 0x204060));
+}
+
 TEST_F(TextureStageTest, BumpMappingOffsetsTheNextStagesCoordinates)
 {
     // Stage 1 samples a 2x1 texture, left texel red and right texel blue; a bump offset of

@@ -45,6 +45,21 @@ TEST_F(VirtualClockTest, FramesDoNotAccumulateRounding)
     EXPECT_EQ(GetTickCount(), 100'000u);
 }
 
+// Frame ends are rounded up to the nanosecond, never down: a consumer that converts the
+// clock to sample frames (44 100 Hz: 735 per frame at 60 fps) sees every frame complete.
+TEST_F(VirtualClockTest, FrameEndsRoundUpToTheNanosecond)
+{
+    setenv("LUMENFORGE_FIXED_FPS", "60", 1);
+    win32::virtualClockResetForTests();
+    const std::int64_t expected[] = {16'666'667, 33'333'334, 50'000'000, 66'666'667};
+    for (const std::int64_t nanoseconds : expected) {
+        win32::virtualClockAdvanceFrame();
+        EXPECT_EQ(win32::virtualClockNanoseconds(), nanoseconds);
+    }
+    Sleep(1);
+    EXPECT_EQ(win32::virtualClockNanoseconds(), 67'666'667);
+}
+
 TEST(MonotonicClock, AdvancesThroughSleep)
 {
     const DWORD before = GetTickCount();

@@ -1,0 +1,209 @@
+// Shader objects: creation from token streams, binding, deletion and shader constants.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "platform/d3d8/device.h"
+#include "platform/d3d8/vertex_shader_translator.h"
+
+namespace d3d8 {
+namespace {
+
+// The callers promise an end token; the bound only stops a runaway read of garbage.
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+bool isShaderHandle(DWORD handle) { return (handle & D3DFVF_RESERVED0) != 0; }
+
+}  // namespace
+
+const Device::VertexShaderObject* Device::vertexShaderObject(DWORD handle) const
+{
+    if (!isShaderHandle(handle))
+        return nullptr;
+    const auto found = vertexShaders_.find(handle);
+    return found == vertexShaders_.end() ? nullptr : &found->second;
+}
+
+// The function is translated once here so a shader this layer cannot run is refused at
+// creation rather than at its first draw. A declaration without a function (fixed-function
+// processing of declared streams) is not offered by this layer and is refused.
+HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
+                                   DWORD usage)
+{
+    if (!handle)
+        return D3DERR_INVALIDCALL;
+    *handle = 0;
+    if (!declaration || !function || (usage & ~DWORD(D3DUSAGE_SOFTWAREPROCESSING)))
+        return D3DERR_INVALIDCALL;
+    std::string error;
+    std::optional<shader::VertexDeclaration> parsed =
+        shader::parseDeclaration(declaration, kUnbounded, &error);
+    std::optional<shader::Program> program;
+    if (parsed)
+        program = shader::decode(function, kUnbounded, &error);
+    if (program && program->stage != shader::Stage::Vertex)
+        error = "not a vertex shader";
+    else if (program && !translateVertexShader(*program, VertexShaderKey{}, &error))
+        program.reset();
+    if (!parsed || !program || program->stage != shader::Stage::Vertex) {
+        std::fprintf(stderr, "d3d8: CreateVertexShader refused: %s\n", error.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    *handle = newShaderHandle();
+    vertexShaders_.emplace(*handle, VertexShaderObject{std::move(*program), std::move(*parsed)});
+    return D3D_OK;
+}
+
+// Setting a shader loads its declaration's constants into the constant registers, every time
+// it is set, as Direct3D 8 does; creating it loads nothing.
+HRESULT Device::SetVertexShader(DWORD handle)
+{
+    const VertexShaderObject* object = vertexShaderObject(handle);
+    if (isShaderHandle(handle) && !object)
+        return D3DERR_INVALIDCALL;
+    if (recording_) {
+        recording_->vertexShader(handle);
+        return D3D_OK;
+    }
+    if (state_.vertexShader != handle) {
+        state_.vertexShader = handle;
+        dirty_ |= kDirtyProgram;
+    }
+    if (object && !object->declaration.constants.empty()) {
+        for (const shader::ConstantLoad& load : object->declaration.constants)
+            std::memcpy(state_.vertexConstants[load.first].data(), load.values.data(),
+                        load.values.size() * sizeof load.values[0]);
+        ++vertexConstantSerial_;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetVertexShader(DWORD* handle)
+{
+    if (!handle)
+        return D3DERR_INVALIDCALL;
+    *handle = state_.vertexShader;
+    return D3D_OK;
+}
+
+// Deleting the bound shader leaves no vertex processing bound (FVF 0): draws are refused until
+// another shader or FVF code is set.
+HRESULT Device::DeleteVertexShader(DWORD handle)
+{
+    if (!vertexShaderObject(handle))
+        return D3DERR_INVALIDCALL;
+    vertexShaders_.erase(handle);
+    programs_.forgetShader(handle);
+    program_ = nullptr;
+    dirty_ |= kDirtyProgram;
+    if (state_.vertexShader == handle)
+        state_.vertexShader = 0;
+    return D3D_OK;
+}
+
+HRESULT Device::SetVertexShaderConstant(DWORD first, const void* data, DWORD count)
+{
+    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
+        return D3DERR_INVALIDCALL;
+    const auto* values = static_cast<const float*>(data);
+    for (DWORD i = 0; i < count; ++i) {
+        std::array<float, 4> reg;
+        std::memcpy(reg.data(), values + i * 4, sizeof reg);
+        if (recording_)
+            recording_->vertexConstant(first + i, reg);
+        else
+            state_.vertexConstants[first + i] = reg;
+    }
+    if (!recording_)
+        ++vertexConstantSerial_;
+    return D3D_OK;
+}
+
+HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
+{
+    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, state_.vertexConstants[first].data(), std::size_t(count) * 16);
+    return D3D_OK;
+}
+
+HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
+{
+    if (!handle)
+        return D3DERR_INVALIDCALL;
+    *handle = 0;
+    if (!function)
+        return D3DERR_INVALIDCALL;
+    std::string error;
+    std::optional<shader::Program> program = shader::decode(function, kUnbounded, &error);
+    if (!program || program->stage != shader::Stage::Pixel) {
+        std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n",
+                     program ? "not a pixel shader" : error.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    *handle = newShaderHandle();
+    pixelShaders_.emplace(*handle, PixelShaderObject{std::move(*program)});
+    return D3D_OK;
+}
+
+HRESULT Device::SetPixelShader(DWORD handle)
+{
+    if (handle && !pixelShaders_.contains(handle))
+        return D3DERR_INVALIDCALL;
+    if (recording_) {
+        recording_->pixelShader(handle);
+        return D3D_OK;
+    }
+    if (state_.pixelShader != handle) {
+        state_.pixelShader = handle;
+        dirty_ |= kDirtyProgram;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetPixelShader(DWORD* handle)
+{
+    if (!handle)
+        return D3DERR_INVALIDCALL;
+    *handle = state_.pixelShader;
+    return D3D_OK;
+}
+
+HRESULT Device::DeletePixelShader(DWORD handle)
+{
+    if (!pixelShaders_.erase(handle))
+        return D3DERR_INVALIDCALL;
+    programs_.forgetShader(handle);
+    program_ = nullptr;
+    dirty_ |= kDirtyProgram;
+    if (state_.pixelShader == handle)
+        state_.pixelShader = 0;
+    return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstant(DWORD first, const void* data, DWORD count)
+{
+    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
+        return D3DERR_INVALIDCALL;
+    const auto* values = static_cast<const float*>(data);
+    for (DWORD i = 0; i < count; ++i) {
+        std::array<float, 4> reg;
+        std::memcpy(reg.data(), values + i * 4, sizeof reg);
+        if (recording_)
+            recording_->pixelConstant(first + i, reg);
+        else
+            state_.pixelConstants[first + i] = reg;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::GetPixelShaderConstant(DWORD first, void* data, DWORD count)
+{
+    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, state_.pixelConstants[first].data(), std::size_t(count) * 16);
+    return D3D_OK;
+}
+
+}  // namespace d3d8

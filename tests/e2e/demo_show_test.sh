@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Plays the packed sample show headless to its end at 5 frames per second on the 640 x 480
+# screen of show_test_lib.sh (letterboxed by the show to a 640 x 360 picture), capturing every
+# frame, and checks the exit status, the timeline's command lines and a few captured frames
+# at known show times.
+# Usage: demo_show_test.sh sample (programs: see show_test_lib.sh, and LF_DEMO_SHOW and
+# LF_DEMO_MUSIC, the packed show and its music)
+scenario=$1
+source "$(dirname "$0")/show_test_lib.sh"
+[ "$scenario" = sample ] || { echo "unknown scenario $scenario" >&2; exit 2; }
+
+fps=5
+frame_ms=$((1000 / fps))
+cp "$LF_DEMO_SHOW" show
+# music.txt names the music by file name; the player looks for it in the current folder.
+ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
+run_show LUMENFORGE_FIXED_FPS=$fps LUMENFORGE_CAPTURE=capture
+expect_status 0
+expect_no_error_log
+
+# The command lines of demo/show/timeline.lfs, fired in list order.
+expect_lines_in_order stderr.txt "${startup_lines[@]}" \
+    "   Command: @0:00:000 Animate( Image ) on chn 6" \
+    "   Command: @0:00:000 Animate( CrossFade ) on chn 4" \
+    "   Command: @0:00:000 Animate( Fade ) on chn 0" \
+    "   Command: @0:02:000 Animate( Frame ) on chn 2" \
+    "   Command: @0:03:000 Animate( Image ) on chn 1" \
+    "   Command: @0:10:000 EnableChannel( 2, false )" \
+    "   Command: @0:12:000 Animate( Image ) on chn 7" \
+    "   Command: @0:12:000 Animate( CrossFade ) on chn 3" \
+    "   Command: @0:14:000 EnableChannel( 2, true )" \
+    "   Command: @0:16:000 Animate( Image ) on chn 5" \
+    "   Command: @0:20:000 Animate( Image ) on chn 1"
+# The last effects end at 30 s; the show stops at the first frame after that.
+expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:30:[0-9]{3}'
+[ -s capture/audio.wav ] || fail "no captured music"
+
+# region <frame index> <left> <top> <right> <bottom> -> "width height max mean"
+region() {
+    "$LF_FIXTURE" region "$(printf 'capture/frame_%06d.png' "$1")" "${@:2}"
+}
+frames=$(find capture -name 'frame_*.png' | wc -l)
+# The loading picture fills the whole screen, bars included; every show frame keeps the
+# letterbox bars (rows 0-59 and 420-479) black. So the show's first frame, at demo time 0,
+# follows the last frame with lit bars.
+last_loading=-1
+for ((i = 0; i < frames; i++)); do
+    read -r width height bars _ < <(region $i 0 0 640 60) || { fail "frame $i unreadable"; break; }
+    [ "$width" -eq 640 ] && [ "$height" -eq 480 ] || fail "frame $i is ${width}x$height"
+    [ "$bars" -gt 0 ] && last_loading=$i
+done
+[ $last_loading -ge 0 ] || fail "no loading picture captured"
+first=$((last_loading + 1))
+
+# brightness <show time ms> <top> <bottom>: "max mean" of those rows of the frame shown then.
+brightness() {
+    local index=$((first + $1 / frame_ms))
+    if [ $index -ge "$frames" ]; then
+        fail "no frame at $1 ms"
+        echo "0 0"
+        return
+    fi
+    region $index 0 "$2" 640 "$3" | cut -d' ' -f3-
+}
+
+# At 0 ms the fade shows only its black.
+read -r max _ < <(brightness 0 0 480)
+[ "$max" -le 2 ] || fail "frame at 0 ms is not black (max $max)"
+# Title, rings and credits over the backdrop: a lit picture between black bars.
+for ms in 5000 15000 22000 25000; do
+    read -r top_bar _ < <(brightness $ms 0 60)
+    read -r bottom_bar _ < <(brightness $ms 420 480)
+    read -r _ picture < <(brightness $ms 60 420)
+    [ "$top_bar" -eq 0 ] && [ "$bottom_bar" -eq 0 ] || fail "letterbox bars lit at $ms ms"
+    [ "$picture" -ge 20 ] || fail "picture at $ms ms is dark (mean $picture)"
+done
+# The closing fade to black.
+read -r _ lit < <(brightness 25000 60 420)
+read -r _ fading < <(brightness 29800 60 420)
+[ $((fading * 4)) -lt "$lit" ] || fail "no fade to black: mean $fading at 29.8 s, $lit at 25 s"
+
+finish "$scenario ($frames frames)"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the player headless on a show with music, captured at 60 frames per second, on either
+# back-end, and checks the back-end's lines, the exit status and the captured sound.
+# Usage: music_show_test.sh <scenario> (programs: see show_test_lib.sh)
+#   bass   no fmod.dll in the current directory: BASS plays the music
+#   fmod   the project's fmod.dll in the current directory: FMOD plays it, on the player's
+#          virtual clock (the capture exists only when it follows that clock)
+scenario=$1
+source "$(dirname "$0")/show_test_lib.sh"
+
+case "$scenario" in
+bass) backend=BASS ;;
+fmod)
+    backend=FMOD
+    cp "$LF_FMOD" fmod.dll
+    ;;
+*)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+
+mkdir content
+"$LF_FIXTURE" music song.wav 88200 || fail "no music"   # 2 s, beside the show
+printf 'song.wav' >content/music.txt
+compile_timeline '0:01:000 EnableChannel 0 1'
+pack content
+# 31 frames (loading screen included) end the run before the timeline does; 31 is no
+# multiple of 3, so a frame end that fell short of 1/60 s would show in the sound's length.
+run_show LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=31
+expect_status 0
+expect_lines_in_order stderr.txt "Lumenforge: Init stage 4/4 - Loading music" \
+    "Lumenforge: Using $backend for playback" "Lumenforge: Music loaded successfully" \
+    "Lumenforge: Initialization completed successfully"
+expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:00:[0-9]{3}'
+expect_no_error_log
+
+# The sound holds 735 sound frames (44 100 / 60) for every presented frame, and the music
+# starts on a frame boundary: play() follows the loading screen's last frame.
+frames=$(ls capture/frame_*.png 2>/dev/null | wc -l)
+[ "$frames" -eq 31 ] || fail "$frames frames captured, expected 31"
+if [ -f capture/audio.wav ]; then
+    read -r length first <<<"$("$LF_FIXTURE" sound capture/audio.wav)"
+    [ "$length" -eq $((frames * 735)) ] || fail "audio.wav holds $length sound frames, expected $((frames * 735))"
+    [ "$first" -gt 0 ] && [ $((first % 735)) -eq 0 ] ||
+        fail "the music starts at sound frame $first, not on a frame boundary after the loading screen"
+else
+    fail "no capture/audio.wav: the music did not follow the virtual clock"
+fi
+finish "$scenario"
