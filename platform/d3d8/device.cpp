@@ -227,6 +227,7 @@ void Device::resetState()
     dirtySamplers_ = dirtyTextures_ = 0xFF;
     ++uniformSerial_;
     ++vertexConstantSerial_;
+    ++pixelConstantSerial_;
 }
 
 void Device::lose()

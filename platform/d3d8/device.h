@@ -8,9 +8,8 @@
 //
 // Vertices of any FVF code are drawn through generated fixed-function programs: pre-transformed
 // (D3DFVF_XYZRHW) ones as given, the others transformed, blended, lit and fogged. Vertex
-// shaders 1.1 are translated to GLSL and drawn with the fixed-function pixel half; pixel shaders
-// are created, checked and stored as objects (drawn by the fixed-function pixel half until their
-// translator is linked in).
+// shaders 1.1 and pixel shaders 1.1-1.4 are translated to GLSL; a program joins a vertex half
+// (fixed function or vertex shader) and a fragment half (fixed function or pixel shader).
 //
 // Shader handles: SetVertexShader takes an FVF code or a handle. FVF codes never set bit 0
 // (D3DFVF_RESERVED0), so every shader handle is odd: (serial << 1) | 1, the serial counting
@@ -197,6 +196,8 @@ private:
     struct PixelShaderObject {
         shader::Program program;
     };
+    // The pixel shader object a handle names; null for 0 and unknown handles.
+    const PixelShaderObject* pixelShaderObject(DWORD handle) const;
     // The vertex shader object a handle names; null for FVF codes and unknown handles.
     const VertexShaderObject* vertexShaderObject(DWORD handle) const;
     DWORD newShaderHandle() { return (nextShaderSerial_++ << 1) | 1; }
@@ -226,6 +227,7 @@ private:
     unsigned dirtyTextures_ = 0xFF;
     std::uint64_t uniformSerial_ = 1;
     std::uint64_t vertexConstantSerial_ = 1;
+    std::uint64_t pixelConstantSerial_ = 1;
     ProgramCache programs_;
     GlProgram* program_ = nullptr;
     std::map<DWORD, VertexShaderObject> vertexShaders_;

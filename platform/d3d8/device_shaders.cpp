@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/pixel_shader_translator.h"
 #include "platform/d3d8/vertex_shader_translator.h"
 
 namespace d3d8 {
@@ -128,6 +129,14 @@ HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
     return D3D_OK;
 }
 
+const Device::PixelShaderObject* Device::pixelShaderObject(DWORD handle) const
+{
+    const auto found = pixelShaders_.find(handle);
+    return found == pixelShaders_.end() ? nullptr : &found->second;
+}
+
+// As with vertex shaders, the program is translated once here, so one that breaks its
+// version's rules is refused at creation.
 HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
 {
     if (!handle)
@@ -137,9 +146,10 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
         return D3DERR_INVALIDCALL;
     std::string error;
     std::optional<shader::Program> program = shader::decode(function, kUnbounded, &error);
-    if (!program || program->stage != shader::Stage::Pixel) {
-        std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n",
-                     program ? "not a pixel shader" : error.c_str());
+    if (program && !translatePixelShader(*program, FfpKey{}, &error))
+        program.reset();
+    if (!program) {
+        std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;
     }
     *handle = newShaderHandle();
@@ -147,9 +157,12 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
     return D3D_OK;
 }
 
+// Setting a shader loads the constants its def instructions define into the constant registers,
+// every time it is set, as Direct3D 8 does; SetPixelShaderConstant may change them afterwards.
 HRESULT Device::SetPixelShader(DWORD handle)
 {
-    if (handle && !pixelShaders_.contains(handle))
+    const PixelShaderObject* object = pixelShaderObject(handle);
+    if (handle && !object)
         return D3DERR_INVALIDCALL;
     if (recording_) {
         recording_->pixelShader(handle);
@@ -159,6 +172,12 @@ HRESULT Device::SetPixelShader(DWORD handle)
         state_.pixelShader = handle;
         dirty_ |= kDirtyProgram;
     }
+    if (!object)
+        return D3D_OK;
+    for (const shader::Instruction& in : object->program.instructions)
+        if (in.opcode == shader::Opcode::Def)
+            state_.pixelConstants[in.dest.index] = in.constant;
+    ++pixelConstantSerial_;
     return D3D_OK;
 }
 
@@ -195,6 +214,8 @@ HRESULT Device::SetPixelShaderConstant(DWORD first, const void* data, DWORD coun
         else
             state_.pixelConstants[first + i] = reg;
     }
+    if (!recording_)
+        ++pixelConstantSerial_;
     return D3D_OK;
 }
 

@@ -87,7 +87,7 @@ std::string number(int n) { return std::to_string(n); }
 
 class Translator {
 public:
-    Translator(const Program& program, const PixelShaderKey& key, std::string* error)
+    Translator(const Program& program, const FfpKey& key, std::string* error)
         : program_(program), key_(key), error_(error), ps14_(program.minor == 4)
     {
     }
@@ -114,11 +114,10 @@ private:
     bool readable(RegisterType type, int index, unsigned components);
     std::string coordinate(int set);
     std::string sample(int stage, const std::string& coord);
-    std::string epilogue() const;
     std::string assemble() const;
 
     const Program& program_;
-    const PixelShaderKey& key_;
+    const FfpKey& key_;
     std::string* error_;
     const bool ps14_;
     std::size_t current_ = 0;  // instruction being translated, for messages
@@ -415,7 +414,7 @@ std::string Translator::coordinate(int set)
 std::string Translator::sample(int stage, const std::string& coord)
 {
     const std::string sampler = "uTex" + number(stage);
-    switch (key_.textures[stage]) {
+    switch (key_.stages[stage].texture) {
     case TextureKind::None:
         return "vec4(0.0, 0.0, 0.0, 1.0)";
     case TextureKind::Cube:
@@ -425,7 +424,7 @@ std::string Translator::sample(int stage, const std::string& coord)
     case TextureKind::Shadow24: {
         // Depth textures compare as the fixed-function stages do: z in units of the depth.
         out_.samplers |= std::uint8_t(1u << stage);
-        const char* scale = key_.textures[stage] == TextureKind::Shadow16 ? "65535.0" : "16777215.0";
+        const char* scale = key_.stages[stage].texture == TextureKind::Shadow16 ? "65535.0" : "16777215.0";
         return "vec4(texture(" + sampler + ", vec3((" + coord + ").xy, (" + coord + ").z / " +
                scale + ")))";
     }
@@ -491,7 +490,7 @@ bool Translator::translateTexture(const Instruction& in)
     switch (in.opcode) {
     case Opcode::Tex: {
         std::string c = coord;
-        const int count = key_.projectedCount[m];
+        const int count = key_.stages[m].projectedCount;
         if (count >= 2 && count <= 4)
             c = "(" + coord + " / " + coord + "." + "xyzw"[count - 1] + ")";
         body_ << "    " << t << " = " << sample(m, c) << ";\n";
@@ -699,33 +698,6 @@ bool Translator::translateTexture14(const Instruction& in)
     }
 }
 
-// Fog and the alpha test after the shader, as the fixed-function fragment programs do them.
-std::string Translator::epilogue() const
-{
-    std::ostringstream fs;
-    fs << "    vec4 current = clamp(r0, 0.0, 1.0);\n";
-    if (key_.fogMode) {
-        if (!key_.fogFromTable)
-            fs << "    float fog = vSpecular.a;\n";
-        else if (key_.fogMode == D3DFOG_LINEAR)
-            fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";
-        else if (key_.fogMode == D3DFOG_EXP)
-            fs << "    float fog = exp(-uFogParams.z * vFogDepth);\n";
-        else
-            fs << "    float fog = exp(-(uFogParams.z * vFogDepth) * (uFogParams.z * vFogDepth));\n";
-        fs << "    current.rgb = mix(uFogColor.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n";
-    }
-    if (key_.alphaFunc) {
-        static const char* const tests[] = {"", "false", "a < ref", "a == ref", "a <= ref",
-                                            "a > ref", "a != ref", "a >= ref", "true"};
-        fs << "    float a = floor(current.a * 255.0 + 0.5);\n"
-              "    float ref = uAlphaRef;\n"
-              "    if (!("
-           << tests[key_.alphaFunc < 9 ? key_.alphaFunc : 8] << ")) discard;\n";
-    }
-    return fs.str();
-}
-
 std::string Translator::assemble() const
 {
     const std::string interp = key_.flatShade ? "flat " : "";
@@ -737,14 +709,10 @@ std::string Translator::assemble() const
     for (int set = 0; set < 8; ++set)
         if (out_.coordinateSets & (1u << set))
             fs << "in vec4 vCoord" << set << ";\n";
-    fs << "uniform vec4 uPsConst[8];\n"
-          "uniform float uAlphaRef;\n"
-          "uniform vec4 uFogColor;\n"
-          "uniform vec3 uFogParams;\n"
-          "out vec4 fragColor;\n";
-    for (int s = 0; s < kPixelShaderStages; ++s) {
+    fs << "uniform vec4 uPsConst[8];\n" << fragmentEpilogueDeclarations();
+    for (int s = 0; s < int(kPixelShaderStages); ++s) {
         if (out_.samplers & (1u << s)) {
-            const TextureKind kind = key_.textures[s];
+            const TextureKind kind = key_.stages[s].texture;
             fs << "uniform "
                << (kind == TextureKind::Cube ? "samplerCube"
                    : kind == TextureKind::Flat ? "sampler2D" : "sampler2DShadow")
@@ -772,17 +740,19 @@ std::string Translator::assemble() const
             fs << "    vec4 c" << i << " = clamp(uPsConst[" << i << "], -1.0, 1.0);\n";
     if (out_.writesDepth)
         fs << "    float depthOut = gl_FragCoord.z;\n";
-    fs << body_.str() << epilogue();
+    fs << body_.str();
     if (out_.writesDepth)
         fs << "    gl_FragDepth = clamp(depthOut, 0.0, 1.0);\n";
-    fs << "    fragColor = current;\n}\n";
+    // r0 is the pixel's colour, taken into [0, 1] as the target stores it; fog and the alpha
+    // test follow as after the fixed-function stages.
+    fs << "    vec4 current = clamp(r0, 0.0, 1.0);\n" << fragmentEpilogue(key_) << "}\n";
     return fs.str();
 }
 
 }  // namespace
 
 std::optional<PixelShaderSource> translatePixelShader(const shader::Program& program,
-                                                      const PixelShaderKey& key,
+                                                      const FfpKey& key,
                                                       std::string* error)
 {
     return Translator(program, key, error).run();

@@ -7,11 +7,11 @@
 namespace {
 
 using namespace pstok;
-using d3d8::PixelShaderKey;
+using d3d8::FfpKey;
 using d3d8::TextureKind;
 
 std::optional<d3d8::PixelShaderSource> translate(const Tokens& tokens, std::string* error,
-                                                 const PixelShaderKey& key = {})
+                                                 const FfpKey& key = {})
 {
     const auto program = tok::decode(tokens.data(), tokens.size(), error);
     if (!program)
@@ -103,9 +103,11 @@ TEST(PixelShaderTranslator, RefusesProgramsThatBreakTheVersionsRules)
 
 TEST(PixelShaderTranslator, ReportsTheInputsAndOutputsTheProgramUses)
 {
-    PixelShaderKey key;
-    key.textures = {TextureKind::Flat, TextureKind::None, TextureKind::Cube, TextureKind::Flat,
-                    TextureKind::None, TextureKind::None};
+    FfpKey key;
+    const TextureKind kinds[] = {TextureKind::Flat, TextureKind::None, TextureKind::Cube,
+                                 TextureKind::Flat};
+    for (int s = 0; s < 4; ++s)
+        key.stages[s].texture = kinds[s];
     std::string error;
     // ps.1.1: t0 sampled, t1 read as a colour, t2 sampled from the texreg2ar of t0.
     const auto ps11 = translate(
