@@ -74,6 +74,13 @@ for ms in 5000 15000 22000 25000; do
     [ "$top_bar" -eq 0 ] && [ "$bottom_bar" -eq 0 ] || fail "letterbox bars lit at $ms ms"
     [ "$picture" -ge 20 ] || fail "picture at $ms ms is dark (mean $picture)"
 done
+# At 17 s the outline of channel 2 is drawn opaque over the cross-fades and only the fully
+# transparent fade comes after it: each edge of the picture area is 88AACC (max CC, mean 170).
+outline_frame=$((first + 17000 / frame_ms))
+for edge in "0 60 640 61" "0 419 640 420" "0 60 1 420" "639 60 640 420"; do
+    read -r _ _ max mean < <(region $outline_frame $edge)
+    [ "$max $mean" = "204 170" ] || fail "outline edge $edge at 17 s: max $max, mean $mean, not 88AACC"
+done
 # The closing fade to black.
 read -r _ lit < <(brightness 25000 60 420)
 read -r _ fading < <(brightness 29800 60 420)
