@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/d3d8/bench_setup.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/window.h"
 
@@ -39,33 +40,12 @@ void quadFor(int i, Vertex out[4])
     out[3] = {x + 16, y + 16, 0.5f, 1.0f, 0xFFFFFFFF, 1.0f, 1.0f};
 }
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The layer's side: a device on a window of the window layer.
 class LayerScene {
 public:
     LayerScene()
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = windowProc;
-        wc.lpszClassName = "LumenforgeBench";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "LumenforgeBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  int(kWidth), int(kHeight), nullptr, nullptr, nullptr, nullptr);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!window_ || !d3d_)
-            return;
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                           &params, &device_);
+        device_ = createBenchDevice("LumenforgeBench", kWidth, kHeight, false, &window_, &d3d_);
         if (!device_)
             return;
         for (int t = 0; t < 2; ++t) {
@@ -140,30 +120,11 @@ void main() { fragColor = texture(tex, vCoord) * vColour; })";
 // The same draws through OpenGL: a streaming buffer, a texture switch, a draw.
 class GlScene {
 public:
-    GlScene()
+    GlScene() : gl_(int(kWidth), int(kHeight))
     {
-        window_ = SDL_CreateWindow("gl", 0, 0, int(kWidth), int(kHeight),
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_)
+        if (!gl_.ready())
             return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_)
-            return;
-        makeCurrent();
-        program_ = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader},
-                                    std::pair{GL_FRAGMENT_SHADER, kFragmentShader}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program_, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program_);
-        glUseProgram(program_);
+        program_ = linkProgram(kVertexShader, kFragmentShader);
         glUniform2f(glGetUniformLocation(program_, "size"), float(kWidth), float(kHeight));
         glGenTextures(3, textures_);
         for (int t = 0; t < 3; ++t) {
@@ -199,24 +160,20 @@ public:
     }
     ~GlScene()
     {
-        if (context_) {
-            makeCurrent();
+        if (gl_.ready()) {
+            gl_.makeCurrent();
             glDeleteBuffers(1, &buffer_);
             glDeleteVertexArrays(1, &vertexArray_);
             glDeleteFramebuffers(1, &framebuffer_);
             glDeleteTextures(3, textures_);
             glDeleteProgram(program_);
-            SDL_GL_DeleteContext(context_);
         }
-        if (window_)
-            SDL_DestroyWindow(window_);
     }
-    bool ready() const { return context_ != nullptr; }
-    void makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+    bool ready() const { return gl_.ready(); }
 
     void run()
     {
-        makeCurrent();
+        gl_.makeCurrent();
         Vertex quad[4];
         std::size_t offset = 0;
         for (int i = 0; i < kDraws; ++i) {
@@ -236,8 +193,7 @@ public:
 
 private:
     static constexpr std::size_t kBufferBytes = 4u << 20;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    GlWindow gl_;
     GLuint program_ = 0;
     GLuint textures_[3] = {};
     GLuint framebuffer_ = 0;
@@ -256,13 +212,6 @@ GlScene& gl()
     layer();  // starts SDL video through the window layer
     static GlScene scene;
     return scene;
-}
-
-double secondsOf(void (*pass)())
-{
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_LayerDrawPrimitiveUP(benchmark::State& state)

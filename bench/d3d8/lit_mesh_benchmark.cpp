@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/d3d8/bench_setup.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/device.h"
 #include "platform/win32/window.h"
@@ -82,34 +83,11 @@ D3DMATRIX perspective()
     return p;
 }
 
-LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class LayerScene {
 public:
     LayerScene()
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = windowProc;
-        wc.lpszClassName = "LumenforgeLitMeshBench";
-        RegisterClassA(&wc);
-        window_ = CreateWindowExA(0, "LumenforgeLitMeshBench", "bench", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  int(kWidth), int(kHeight), nullptr, nullptr, nullptr, nullptr);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!window_ || !d3d_)
-            return;
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = kWidth;
-        params.BackBufferHeight = kHeight;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        params.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                           &params, &device_);
+        device_ = createBenchDevice("LumenforgeLitMeshBench", kWidth, kHeight, true, &window_, &d3d_);
         if (!device_)
             return;
         const auto vertices = meshVertices();
@@ -214,30 +192,11 @@ void main() { fragColor = texture(tex, vCoord) * vColour; })";
 
 class GlScene {
 public:
-    GlScene()
+    GlScene() : gl_(int(kWidth), int(kHeight))
     {
-        window_ = SDL_CreateWindow("gl", 0, 0, int(kWidth), int(kHeight),
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_)
+        if (!gl_.ready())
             return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_)
-            return;
-        makeCurrent();
-        program_ = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, kVertexShader},
-                                    std::pair{GL_FRAGMENT_SHADER, kFragmentShader}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program_, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program_);
-        glUseProgram(program_);
+        program_ = linkProgram(kVertexShader, kFragmentShader);
         world_ = glGetUniformLocation(program_, "world");
         const D3DMATRIX projection = perspective();
         glUniformMatrix4fv(glGetUniformLocation(program_, "projection"), 1, GL_FALSE,
@@ -286,25 +245,21 @@ public:
     }
     ~GlScene()
     {
-        if (context_) {
-            makeCurrent();
+        if (gl_.ready()) {
+            gl_.makeCurrent();
             glDeleteBuffers(2, buffers_);
             glDeleteVertexArrays(1, &vertexArray_);
             glDeleteFramebuffers(1, &framebuffer_);
             glDeleteRenderbuffers(1, &depth_);
             glDeleteTextures(2, textures_);
             glDeleteProgram(program_);
-            SDL_GL_DeleteContext(context_);
         }
-        if (window_)
-            SDL_DestroyWindow(window_);
     }
-    bool ready() const { return context_ != nullptr; }
-    void makeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+    bool ready() const { return gl_.ready(); }
 
     void run()
     {
-        makeCurrent();
+        gl_.makeCurrent();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (int n = 0; n < kDraws; ++n) {
             const D3DMATRIX world = worldFor(n);
@@ -316,8 +271,7 @@ public:
     }
 
 private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    GlWindow gl_;
     GLuint program_ = 0;
     GLint world_ = -1;
     GLuint textures_[2] = {};
@@ -338,13 +292,6 @@ GlScene& gl()
     layer();  // starts SDL video through the window layer
     static GlScene scene;
     return scene;
-}
-
-double secondsOf(void (*pass)())
-{
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Both frames in turn in every iteration; counters give the milliseconds of each, the ratio

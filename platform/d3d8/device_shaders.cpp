@@ -1,4 +1,5 @@
 // Shader objects: creation from token streams, binding, deletion and shader constants.
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,38 @@ namespace {
 constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
 bool isShaderHandle(DWORD handle) { return (handle & D3DFVF_RESERVED0) != 0; }
+
+using Register = std::array<float, 4>;
+
+// Stores `count` registers from `data` at `first`: through `record` while a state block is
+// being recorded, else into `registers`.
+template <std::size_t N, typename Record>
+HRESULT storeConstants(std::array<Register, N>& registers, DWORD first, const void* data,
+                       DWORD count, bool recording, Record record)
+{
+    if (!data || first >= N || count > N - first)
+        return D3DERR_INVALIDCALL;
+    const auto* values = static_cast<const float*>(data);
+    for (DWORD i = 0; i < count; ++i) {
+        Register reg;
+        std::memcpy(reg.data(), values + i * 4, sizeof reg);
+        if (recording)
+            record(first + i, reg);
+        else
+            registers[first + i] = reg;
+    }
+    return D3D_OK;
+}
+
+template <std::size_t N>
+HRESULT loadConstants(const std::array<Register, N>& registers, DWORD first, void* data,
+                      DWORD count)
+{
+    if (!data || first >= N || count > N - first)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, registers[first].data(), std::size_t(count) * sizeof(Register));
+    return D3D_OK;
+}
 
 }  // namespace
 
@@ -105,28 +138,17 @@ HRESULT Device::DeleteVertexShader(DWORD handle)
 
 HRESULT Device::SetVertexShaderConstant(DWORD first, const void* data, DWORD count)
 {
-    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    const auto* values = static_cast<const float*>(data);
-    for (DWORD i = 0; i < count; ++i) {
-        std::array<float, 4> reg;
-        std::memcpy(reg.data(), values + i * 4, sizeof reg);
-        if (recording_)
-            recording_->vertexConstant(first + i, reg);
-        else
-            state_.vertexConstants[first + i] = reg;
-    }
-    if (!recording_)
+    const HRESULT result = storeConstants(
+        state_.vertexConstants, first, data, count, recording_ != nullptr,
+        [this](DWORD reg, const Register& value) { recording_->vertexConstant(reg, value); });
+    if (result == D3D_OK && !recording_)
         ++vertexConstantSerial_;
-    return D3D_OK;
+    return result;
 }
 
 HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
 {
-    if (!data || first >= kVertexShaderConstants || count > kVertexShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state_.vertexConstants[first].data(), std::size_t(count) * 16);
-    return D3D_OK;
+    return loadConstants(state_.vertexConstants, first, data, count);
 }
 
 const Device::PixelShaderObject* Device::pixelShaderObject(DWORD handle) const
@@ -203,28 +225,17 @@ HRESULT Device::DeletePixelShader(DWORD handle)
 
 HRESULT Device::SetPixelShaderConstant(DWORD first, const void* data, DWORD count)
 {
-    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    const auto* values = static_cast<const float*>(data);
-    for (DWORD i = 0; i < count; ++i) {
-        std::array<float, 4> reg;
-        std::memcpy(reg.data(), values + i * 4, sizeof reg);
-        if (recording_)
-            recording_->pixelConstant(first + i, reg);
-        else
-            state_.pixelConstants[first + i] = reg;
-    }
-    if (!recording_)
+    const HRESULT result = storeConstants(
+        state_.pixelConstants, first, data, count, recording_ != nullptr,
+        [this](DWORD reg, const Register& value) { recording_->pixelConstant(reg, value); });
+    if (result == D3D_OK && !recording_)
         ++pixelConstantSerial_;
-    return D3D_OK;
+    return result;
 }
 
 HRESULT Device::GetPixelShaderConstant(DWORD first, void* data, DWORD count)
 {
-    if (!data || first >= kPixelShaderConstants || count > kPixelShaderConstants - first)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state_.pixelConstants[first].data(), std::size_t(count) * 16);
-    return D3D_OK;
+    return loadConstants(state_.pixelConstants, first, data, count);
 }
 
 }  // namespace d3d8

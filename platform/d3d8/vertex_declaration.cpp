@@ -75,6 +75,8 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
                 if (token & 0x0FF0FFFFu)
                     return failed(error, "malformed skip token");
                 streamOffset[stream] += 4 * ((token >> 16) & 0xF);
+                if (streamOffset[stream] > 0xFFFF)
+                    return failed(error, "vertex larger than 65535 bytes");
                 break;
             }
             const DWORD reg = token & 0xFFFFu;
@@ -92,6 +94,8 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
             element.type = VertexDataType(type);
             element.offset = std::uint16_t(streamOffset[stream]);
             streamOffset[stream] += vertexDataSize(element.type);
+            if (streamOffset[stream] > 0xFFFF)
+                return failed(error, "vertex larger than 65535 bytes");
             declaration.elements.push_back(element);
             break;
         }

@@ -5,7 +5,7 @@
 //                         .png .jpg .bmp .tga, or .dds (DXT1, the colour taken to 5-6-5)
 //   music FILE FRAMES     44 100 Hz 16-bit stereo WAV of FRAMES sound frames; the left sample
 //                         of frame i is i % 30000 + 1 and the right its negation (never silent)
-//   centre PNG            the colour of the picture's centre pixel, as RRGGBB
+//   centre PNG...         the colour of each picture's centre pixel, as RRGGBB, a line each
 //   region PNG L T R B    "<width> <height> <max> <mean>" of the picture and of its colour
 //                         channels in pixels L..R-1 x T..B-1 (mean rounded down)
 //   sound WAV             "<sound frames> <first frame that is not silent, or -1>"
@@ -180,11 +180,16 @@ int main(int argc, char** argv)
         return writePicture(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 16)));
     if (command == "music" && argc == 4)
         return writeMusic(argv[2], std::atoll(argv[3]));
-    if (command == "centre" && argc == 3)
-        return printCentre(argv[2]);
+    if (command == "centre" && argc >= 3) {
+        for (int i = 2; i < argc; ++i) {
+            if (printCentre(argv[i]) != 0)
+                return 1;
+        }
+        return 0;
+    }
     if (command == "region" && argc == 7)
         return printRegion(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]));
     if (command == "sound" && argc == 3)
         return printSound(argv[2]);
-    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG | region PNG L T R B | sound WAV");
+    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | sound WAV");
 }

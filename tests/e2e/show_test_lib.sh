@@ -2,7 +2,7 @@
 # directory, the headless environment, and checks on a run's debug output, exit status and
 # files. The scripts get their programs from the environment, set by tests/e2e/CMakeLists.txt:
 #   LF_PLAYER  the player          LF_PACK   lf-pack       LF_PROPS  lf-props
-#   LF_SCRIPT  lf-script           LF_FIXTURE  lf_e2e_fixture
+#   LF_SCRIPT  lf-script           LF_SHADER lf-shader     LF_FIXTURE  lf_e2e_fixture
 #   LF_FMOD    the project's "fmod.dll"
 set -u
 
@@ -76,8 +76,9 @@ describe() {
 }
 
 # Runs ./show with extra environment settings (NAME=value ...); stderr goes to stderr.txt.
+# A run that hangs is ended after two minutes (exit status 124).
 run_show() {
-    env "$@" ./show 2>stderr.txt
+    timeout 120 env "$@" ./show 2>stderr.txt
     status=$?
 }
 

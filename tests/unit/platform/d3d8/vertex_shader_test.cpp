@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/device_state.h"
 #include "platform/d3d8/shader_tokens.h"
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
 
@@ -375,17 +376,68 @@ TEST_F(VertexShaderTest, DeclarationConstantsLoadWhenTheShaderIsSet)
     EXPECT_EQ(read[1], 0.4f);
 }
 
-// With a vertex shader and table fog off, oFog is the vertex fog factor.
-TEST_F(VertexShaderTest, FogFactorComesFromOFog)
+// Fog under a vertex shader: without table fog, oFog is the vertex fog factor whatever
+// FOGVERTEXMODE says; table fog works on oPos.w (here 1 of a 0..2 linear range) and ignores oFog.
+TEST_F(VertexShaderTest, FogComesFromOFogOrTheTableOnOPosW)
 {
     const float constants[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0.0f};
     device->SetVertexShaderConstant(0, constants, 2);
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+    device->SetRenderState(D3DRS_FOGSTART, d3d8::asDword(0.0f));
+    device->SetRenderState(D3DRS_FOGEND, d3d8::asDword(2.0f));
     const DWORD shader = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
                                          op(Opcode::Mov, {d(oD0), s(c(0))}),
                                          op(Opcode::Mov, {d(oFog, "x"), s(c(1), "x")})}));
     EXPECT_TRUE(colourNear(drawWith(shader), rgba(1.0f, 0.25f, 0.25f, 1.0f)));
+    device->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    EXPECT_TRUE(colourNear(drawWith(shader), rgba(1.0f, 0.5f, 0.5f, 1.0f)));
+}
+
+// Without a pixel shader the texture stages still run; stage n samples at oTn.
+TEST_F(VertexShaderTest, TextureStagesSampleAtTheirOutputCoordinates)
+{
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture),
+              D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    static_cast<DWORD*>(locked.pBits)[0] = 0xFFFF0000;
+    static_cast<DWORD*>(locked.pBits)[1] = 0xFF0000FF;
+    texture->UnlockRect(0);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    const float coordinates[8] = {0.75f, 0.5f, 0.0f, 1.0f, 0.25f, 0.5f, 0.0f, 1.0f};
+    device->SetVertexShaderConstant(0, coordinates, 2);
+    const Reg oT0{RegisterType::TexCrdOut, 0}, oT1{RegisterType::TexCrdOut, 1};
+    const DWORD shader = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                         op(Opcode::Mov, {d(oT0), s(c(0))}),
+                                         op(Opcode::Mov, {d(oT1), s(c(1))})}));
+    EXPECT_TRUE(colourNear(drawWith(shader), 0xFF0000FF));
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// oPts sizes points where the shader writes it; elsewhere D3DRS_POINTSIZE (1) does.
+TEST_F(VertexShaderTest, PointSizeComesFromOPts)
+{
+    const float size[4] = {9.0f, 9.0f, 9.0f, 9.0f};
+    device->SetVertexShaderConstant(0, size, 1);
+    const Reg oPts{RegisterType::RastOut, 2};
+    const DWORD sized = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                        op(Opcode::Mov, {d(oPts, "x"), s(c(0), "x")})}));
+    const DWORD plain = create(program({op(Opcode::Mov, {d(oPos), s(v(0))})}));
+    const ClipVertex centre{0.0f, 0.0f, 0.5f, 1.0f};
+    for (const DWORD shader : {sized, plain}) {
+        device->SetVertexShader(shader);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
+        const auto lit = [this](UINT x) { return (pixel(x, 32) & 0xFFFFFF) != 0; };
+        EXPECT_TRUE(lit(32));
+        EXPECT_EQ(lit(35), shader == sized);
+        EXPECT_FALSE(lit(38));
+    }
 }
 
 struct MalformedCase {
