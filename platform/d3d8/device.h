@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -146,6 +147,21 @@ public:
     HRESULT GetPixelShaderConstant(DWORD firstRegister, void* data, DWORD registerCount) override;
 
 private:
+    struct VertexShaderObject {
+        shader::Program program;
+        shader::VertexDeclaration declaration;
+        // Declarations reading several streams draw from vertices gathered into this layout.
+        std::optional<shader::VertexDeclaration> packed;
+
+        const shader::VertexDeclaration& drawLayout() const
+        {
+            return packed ? *packed : declaration;
+        }
+    };
+    struct PixelShaderObject {
+        shader::Program program;
+    };
+
     // What changed since the last draw; applied by flush().
     enum Dirty : unsigned {
         kDirtyProgram = 1u << 0,
@@ -183,19 +199,21 @@ private:
     void uploadLighting(GlProgram& program);
     TextureKind textureKind(DWORD stage) const;
 
+    // Checks that every index lies in [minVertexIndex, minVertexIndex + vertexCount), then draws.
+    HRESULT drawIndexed(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+                        UINT primitiveCount, const BYTE* indices, UINT indexSize,
+                        const BYTE* vertices, UINT stride);
+    // The bound vertex shader when it reads more streams than stream 0.
+    const VertexShaderObject* multiStreamShader() const;
+    // Gathers vertices [first, first + count) of every stream the shader reads into
+    // gathered_, in its packed layout; false when a stream is missing, short or too narrow.
+    bool gatherStreams(const VertexShaderObject& shader, UINT first, UINT count);
     // Streams vertices (and indices) to GL and draws them.
     HRESULT drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices,
                          UINT vertexBytes, UINT stride, const BYTE* indices, UINT indexSize);
     void setVertexLayout(DWORD fvf, UINT stride);
     void setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride);
 
-    struct VertexShaderObject {
-        shader::Program program;
-        shader::VertexDeclaration declaration;
-    };
-    struct PixelShaderObject {
-        shader::Program program;
-    };
     // The pixel shader object a handle names; null for 0 and unknown handles.
     const PixelShaderObject* pixelShaderObject(DWORD handle) const;
     // The vertex shader object a handle names; null for FVF codes and unknown handles.
@@ -243,6 +261,7 @@ private:
     GLuint indexStream_ = 0;
     std::size_t vertexStreamOffset_ = 0;
     std::size_t indexStreamOffset_ = 0;
+    std::vector<BYTE> gathered_;  // vertices of a multi-stream draw, packed
     DWORD layoutFvf_ = 0;  // FVF code or vertex shader handle of the attribute layout
     UINT layoutStride_ = 0;
 

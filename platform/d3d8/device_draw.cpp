@@ -534,9 +534,7 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
     const DWORD fvf = state_.vertexShader;
     const VertexShaderObject* shader = vertexShaderObject(fvf);
     if (shader) {
-        // This layer streams stream 0 only; declarations reading other streams are refused.
-        const shader::VertexDeclaration& declaration = shader->declaration;
-        if ((declaration.streamMask & ~1u) || stride < declaration.streamSize[0])
+        if (stride < shader->drawLayout().streamSize[0])
             return D3DERR_INVALIDCALL;
     } else {
         const FvfLayout layout = fvfLayout(fvf);
@@ -561,7 +559,7 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
     }
     if (stride != layoutStride_ || fvf != layoutFvf_) {
         if (shader)
-            setShaderLayout(shader->declaration, stride);
+            setShaderLayout(shader->drawLayout(), stride);
         else
             setVertexLayout(fvf, stride);
         layoutFvf_ = fvf;
@@ -587,45 +585,93 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
     return D3D_OK;
 }
 
+const Device::VertexShaderObject* Device::multiStreamShader() const
+{
+    const VertexShaderObject* shader = vertexShaderObject(state_.vertexShader);
+    return shader && shader->packed ? shader : nullptr;
+}
+
+bool Device::gatherStreams(const VertexShaderObject& shader, UINT first, UINT count)
+{
+    const shader::VertexDeclaration& declaration = shader.declaration;
+    std::array<const BYTE*, kMaxStreams> data{};
+    for (DWORD s = 0; s < kMaxStreams; ++s) {
+        if (!(declaration.streamMask & (1u << s)))
+            continue;
+        const auto* buffer = dynamic_cast<VertexBuffer*>(state_.streams[s].buffer);
+        const UINT stride = state_.streams[s].stride;
+        if (!buffer || stride < declaration.streamSize[s] ||
+            (std::size_t(first) + count) * stride > buffer->bytes().size())
+            return false;
+        data[s] = buffer->bytes().data() + std::size_t(first) * stride;
+    }
+    const shader::VertexDeclaration& packed = *shader.packed;
+    const std::size_t packedStride = packed.streamSize[0];
+    gathered_.resize(std::size_t(count) * packedStride);
+    for (std::size_t k = 0; k < declaration.elements.size(); ++k) {
+        const shader::VertexElement& from = declaration.elements[k];
+        const UINT stride = state_.streams[from.stream].stride;
+        const std::size_t size = shader::vertexDataSize(from.type);
+        for (UINT i = 0; i < count; ++i)
+            std::memcpy(gathered_.data() + i * packedStride + packed.elements[k].offset,
+                        data[from.stream] + std::size_t(i) * stride + from.offset, size);
+    }
+    return true;
+}
+
+// Draws from user memory read stream 0 only, so a shader reading other streams is refused.
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertexData,
                                 UINT stride)
 {
-    if (!vertexData || stride == 0)
+    if (!vertexData || stride == 0 || multiStreamShader())
         return D3DERR_INVALIDCALL;
     const UINT count = verticesFor(type, primitiveCount);
     return drawVertices(type, primitiveCount, static_cast<const BYTE*>(vertexData), count * stride,
                         stride, nullptr, 0);
 }
 
-// Every index must name one of the vertices the call declares, so nothing outside the
-// caller's array is read.
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex,
                                        UINT vertexCount, UINT primitiveCount,
                                        const void* indexData, D3DFORMAT indexFormat,
                                        const void* vertexData, UINT stride)
 {
-    if (!indexData || !vertexData || stride == 0 ||
+    if (!indexData || !vertexData || stride == 0 || multiStreamShader() ||
         (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
+    return drawIndexed(type, minVertexIndex, vertexCount, primitiveCount,
+                       static_cast<const BYTE*>(indexData),
+                       indexFormat == D3DFMT_INDEX16 ? 2 : 4,
+                       static_cast<const BYTE*>(vertexData), stride);
+}
+
+// Every index must name one of the vertices the call declares, so nothing outside the
+// caller's array is read.
+HRESULT Device::drawIndexed(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT vertexCount,
+                            UINT primitiveCount, const BYTE* indices, UINT indexSize,
+                            const BYTE* vertices, UINT stride)
+{
     const UINT count = verticesFor(type, primitiveCount);
-    const UINT indexSize = indexFormat == D3DFMT_INDEX16 ? 2 : 4;
     const UINT end = minVertexIndex + vertexCount;
     for (UINT i = 0; i < count; ++i) {
         DWORD index = 0;
-        std::memcpy(&index, static_cast<const BYTE*>(indexData) + std::size_t(i) * indexSize,
-                    indexSize);
+        std::memcpy(&index, indices + std::size_t(i) * indexSize, indexSize);
         if (index < minVertexIndex || index >= end)
             return D3DERR_INVALIDCALL;
     }
-    return drawVertices(type, primitiveCount, static_cast<const BYTE*>(vertexData), end * stride,
-                        stride, static_cast<const BYTE*>(indexData), indexSize);
+    return drawVertices(type, primitiveCount, vertices, end * stride, stride, indices, indexSize);
 }
 
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
+    const UINT count = verticesFor(type, primitiveCount);
+    if (const VertexShaderObject* shader = multiStreamShader()) {
+        if (!gatherStreams(*shader, startVertex, count))
+            return D3DERR_INVALIDCALL;
+        return drawVertices(type, primitiveCount, gathered_.data(), UINT(gathered_.size()),
+                            shader->packed->streamSize[0], nullptr, 0);
+    }
     const auto* buffer = dynamic_cast<VertexBuffer*>(state_.streams[0].buffer);
     const UINT stride = state_.streams[0].stride;
-    const UINT count = verticesFor(type, primitiveCount);
     if (!buffer || stride == 0)
         return D3DERR_INVALIDCALL;
     const std::size_t begin = std::size_t(startVertex) * stride;
@@ -639,22 +685,31 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
                                      UINT startIndex, UINT primitiveCount)
 {
-    const auto* vertices = dynamic_cast<VertexBuffer*>(state_.streams[0].buffer);
     const auto* indices = dynamic_cast<IndexBuffer*>(state_.indices);
-    const UINT stride = state_.streams[0].stride;
-    if (!vertices || !indices || stride == 0)
+    if (!indices)
         return D3DERR_INVALIDCALL;
     const UINT indexSize = indices->desc().Format == D3DFMT_INDEX16 ? 2 : 4;
     const std::size_t indexBegin = std::size_t(startIndex) * indexSize;
     const std::size_t indexBytes = std::size_t(verticesFor(type, primitiveCount)) * indexSize;
+    if (indexBegin + indexBytes > indices->bytes().size())
+        return D3DERR_INVALIDCALL;
+    const BYTE* indexData = indices->bytes().data() + indexBegin;
+    if (const VertexShaderObject* shader = multiStreamShader()) {
+        if (!gatherStreams(*shader, state_.baseVertexIndex, minIndex + vertexCount))
+            return D3DERR_INVALIDCALL;
+        return drawIndexed(type, minIndex, vertexCount, primitiveCount, indexData, indexSize,
+                           gathered_.data(), shader->packed->streamSize[0]);
+    }
+    const auto* vertices = dynamic_cast<VertexBuffer*>(state_.streams[0].buffer);
+    const UINT stride = state_.streams[0].stride;
+    if (!vertices || stride == 0)
+        return D3DERR_INVALIDCALL;
     const std::size_t vertexBegin = std::size_t(state_.baseVertexIndex) * stride;
-    if (indexBegin + indexBytes > indices->bytes().size() ||
-        vertexBegin > vertices->bytes().size() ||
+    if (vertexBegin > vertices->bytes().size() ||
         std::size_t(minIndex + vertexCount) * stride > vertices->bytes().size() - vertexBegin)
         return D3DERR_INVALIDCALL;
-    return DrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount,
-                                  indices->bytes().data() + indexBegin, indices->desc().Format,
-                                  vertices->bytes().data() + vertexBegin, stride);
+    return drawIndexed(type, minIndex, vertexCount, primitiveCount, indexData, indexSize,
+                       vertices->bytes().data() + vertexBegin, stride);
 }
 
 // Clears the rectangles (or the whole viewport) clipped to the viewport; depth and stencil

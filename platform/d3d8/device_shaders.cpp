@@ -85,7 +85,10 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
         return D3DERR_INVALIDCALL;
     }
     *handle = newShaderHandle();
-    vertexShaders_.emplace(*handle, VertexShaderObject{std::move(*program), std::move(*parsed)});
+    VertexShaderObject object{std::move(*program), std::move(*parsed), std::nullopt};
+    if (object.declaration.streamMask & ~1u)
+        object.packed = shader::packStreams(object.declaration);
+    vertexShaders_.emplace(*handle, std::move(object));
     return D3D_OK;
 }
 

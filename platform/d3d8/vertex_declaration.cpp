@@ -133,4 +133,19 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
     return failed(error, "declaration has no end token");
 }
 
+VertexDeclaration packStreams(const VertexDeclaration& declaration)
+{
+    VertexDeclaration packed = declaration;
+    unsigned offset = 0;
+    for (VertexElement& element : packed.elements) {
+        element.stream = 0;
+        element.offset = std::uint16_t(offset);
+        offset += vertexDataSize(element.type);
+    }
+    packed.streamMask = packed.elements.empty() ? 0 : 1;
+    packed.streamSize = {};
+    packed.streamSize[0] = std::uint16_t(offset);
+    return packed;
+}
+
 }  // namespace d3d8::shader

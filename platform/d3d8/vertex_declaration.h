@@ -52,4 +52,8 @@ struct VertexDeclaration {
 std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size_t tokenLimit,
                                                   std::string* error);
 
+// The same elements one after another in stream 0, in declaration order: the layout of vertices
+// gathered from several streams into one array.
+VertexDeclaration packStreams(const VertexDeclaration& declaration);
+
 }  // namespace d3d8::shader

@@ -50,6 +50,16 @@ TEST(VertexDeclaration, ElementsConstantsAndSkippedTokens)
     ASSERT_EQ(declaration->constants.size(), 1u);
     EXPECT_EQ(declaration->constants[0].first, 4);
     EXPECT_EQ(declaration->constants[0].values[0][3], 4.0f);
+
+    // Gathered into one array: the elements follow each other in declaration order.
+    const VertexDeclaration packed = packStreams(*declaration);
+    const int packedOffsets[] = {0, 12, 16, 24};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(packed.elements[i].stream, 0);
+        EXPECT_EQ(packed.elements[i].offset, packedOffsets[i]);
+    }
+    EXPECT_EQ(packed.streamSize[0], 32);
+    EXPECT_EQ(packed.streamMask, 1);
 }
 
 // Streams that end early are refused without reading past the given bound.

@@ -300,6 +300,41 @@ TEST_F(VertexShaderTest, LibraryDeclarationsFeedTheirRegisters)
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, plain, 28), D3DERR_INVALIDCALL);
 }
 
+// A material's lit shader on the plain declaration, with the register map materials fill:
+// c20-c23 transposed world x view x projection (identity here), c24-c27 transposed world
+// (doubling), c30 the light's direction, c31 its colour, c41 emissive + ambient.
+TEST_F(VertexShaderTest, MaterialLitShaderOnThePlainDeclaration)
+{
+    const Tokens lit = program({
+        op(Opcode::M4x4, {d(oPos), s(v(0)), s(c(20))}),
+        op(Opcode::M3x3, {d(r(0), "xyz"), s(v(3)), s(c(24))}),
+        op(Opcode::Dp3, {d(r(0), "w"), s(r(0)), s(r(0))}),
+        op(Opcode::Rsq, {d(r(0), "w"), s(r(0), "w")}),
+        op(Opcode::Mul, {d(r(0), "xyz"), s(r(0)), s(r(0), "w")}),
+        op(Opcode::Dp3, {d(r(1), "x"), s(r(0)), neg(c(30))}),
+        op(Opcode::Max, {d(r(1), "x"), s(r(1), "x"), s(c(30), "w")}),
+        op(Opcode::Mul, {d(r(2)), s(c(31)), s(r(1), "x")}),
+        op(Opcode::Add, {d(oD0), s(r(2)), s(c(41))}),
+        op(Opcode::Mov, {d({RegisterType::TexCrdOut, 0}, "xy"), s(v(7))}),
+    });
+    std::vector<float> constants(96 * 4, 0.0f);
+    for (int i = 0; i < 4; ++i) {
+        constants[(20 + i) * 4 + i] = 1.0f;
+        constants[(24 + i) * 4 + i] = 2.0f;
+    }
+    const float light[12] = {0.6f, 0.0f, 0.8f, 0.0f, 0.5f, 0.25f, 1.0f, 1.0f};
+    std::memcpy(&constants[30 * 4], light, sizeof light);
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+    std::memcpy(&constants[41 * 4], ambient, sizeof ambient);
+    device->SetVertexShaderConstant(0, constants.data(), 96);
+    PlainVertex quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {kScreen[i].x, kScreen[i].y, 0.5f, 0.0f, 0.0f, -3.0f, 0.0f, 0.0f};
+    // N = (0, 0, -1) after normalising; N.-L = 0.8.
+    EXPECT_TRUE(colourNear(drawWith(create(lit, kPlainDeclaration), quad, 32),
+                           rgba(0.5f, 0.3f, 0.9f, 0.8f)));
+}
+
 // Every declared data type, behind a skipped dword: each register scaled into a colour.
 TEST_F(VertexShaderTest, DeclaredDataTypesExpandAsDirect3DDefines)
 {
@@ -345,6 +380,64 @@ TEST_F(VertexShaderTest, DeclaredDataTypesExpandAsDirect3DDefines)
                                     declaration);
         EXPECT_TRUE(colourNear(drawWith(shader, vertices, sizeof(Packed)), test.expected));
     }
+}
+
+// Positions from stream 0 and colours from stream 1 (behind a skipped dword), drawn from vertex
+// buffers with and without indices; draws from user memory feed stream 0 only and are refused.
+TEST_F(VertexShaderTest, DeclarationsReadSeveralStreams)
+{
+    struct ColourVertex {
+        float unused;
+        D3DCOLOR colour;
+    };
+    IDirect3DVertexBuffer8* positions = nullptr;
+    IDirect3DVertexBuffer8* colours = nullptr;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof kScreen, 0, 0, D3DPOOL_MANAGED, &positions), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ColourVertex), 0, 0, D3DPOOL_MANAGED, &colours),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), D3D_OK);
+    BYTE* data = nullptr;
+    positions->Lock(0, 0, &data, 0);
+    std::memcpy(data, kScreen, sizeof kScreen);
+    positions->Unlock();
+    colours->Lock(0, 0, &data, 0);
+    for (int i = 0; i < 4; ++i)
+        reinterpret_cast<ColourVertex*>(data)[i] = {9.0f, 0xFF336699};
+    colours->Unlock();
+    indices->Lock(0, 0, &data, 0);
+    const WORD strip[4] = {0, 1, 2, 3};
+    std::memcpy(data, strip, sizeof strip);
+    indices->Unlock();
+
+    const Tokens declaration = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4),
+                                D3DVSD_STREAM(1), D3DVSD_SKIP(1),
+                                D3DVSD_REG(1, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    const DWORD shader = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                         op(Opcode::Mov, {d(oD0), s(v(1))})}),
+                                declaration);
+    device->SetVertexShader(shader);
+    device->SetStreamSource(0, positions, sizeof(ClipVertex));
+    device->SetStreamSource(1, colours, sizeof(ColourVertex));
+    device->SetIndices(indices, 0);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF336699));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3D_OK);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF336699));
+
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kScreen, sizeof(ClipVertex)),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);  // past the end
+    device->SetStreamSource(1, colours, 4);  // narrower than the declared stream
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    device->SetStreamSource(1, nullptr, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    positions->Release();
+    colours->Release();
+    indices->Release();
 }
 
 // Constants in the declaration are loaded whenever the shader is set, not when it is created.
