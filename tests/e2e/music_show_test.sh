@@ -35,15 +35,19 @@ expect_lines_in_order stderr.txt "Lumenforge: Init stage 4/4 - Loading music" \
 expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:00:[0-9]{3}'
 expect_no_error_log
 
-# The sound holds 735 sound frames (44 100 / 60) for every presented frame, and the music
-# starts on a frame boundary: play() follows the loading screen's last frame.
+# The sound holds 735 sound frames (44 100 / 60) for every presented frame; the music starts
+# on a frame boundary (play() follows the loading screen's last frame) and plays on without a
+# lost or repeated sound frame to the end of the capture (song.wav's left sample of frame i is
+# i % 30000 + 1).
 frames=$(ls capture/frame_*.png 2>/dev/null | wc -l)
 [ "$frames" -eq 31 ] || fail "$frames frames captured, expected 31"
 if [ -f capture/audio.wav ]; then
-    read -r length first <<<"$("$LF_FIXTURE" sound capture/audio.wav)"
+    read -r length first last <<<"$("$LF_FIXTURE" sound capture/audio.wav)"
     [ "$length" -eq $((frames * 735)) ] || fail "audio.wav holds $length sound frames, expected $((frames * 735))"
     [ "$first" -gt 0 ] && [ $((first % 735)) -eq 0 ] ||
         fail "the music starts at sound frame $first, not on a frame boundary after the loading screen"
+    [ "$last" -eq $(((length - 1 - first) % 30000 + 1)) ] ||
+        fail "the capture ends on music sample $last, expected $(((length - 1 - first) % 30000 + 1))"
 else
     fail "no capture/audio.wav: the music did not follow the virtual clock"
 fi

@@ -8,7 +8,8 @@
 //   centre PNG...         the colour of each picture's centre pixel, as RRGGBB, a line each
 //   region PNG L T R B    "<width> <height> <max> <mean>" of the picture and of its colour
 //                         channels in pixels L..R-1 x T..B-1 (mean rounded down)
-//   sound WAV             "<sound frames> <first frame that is not silent, or -1>"
+//   sound WAV             "<sound frames> <first frame that is not silent, or -1> <left sample
+//                         of the last frame>"
 #include "sound_fixtures.h"
 
 #include <sndfile.h>
@@ -166,8 +167,11 @@ int printSound(const std::filesystem::path& file)
             }
         }
     }
+    short last[2] = {0, 0};
+    if (info.frames > 0 && info.channels <= 2 && sf_seek(sound, info.frames - 1, SEEK_SET) >= 0)
+        sf_readf_short(sound, last, 1);
     sf_close(sound);
-    std::printf("%lld %lld\n", static_cast<long long>(info.frames), static_cast<long long>(firstSounding));
+    std::printf("%lld %lld %d\n", static_cast<long long>(info.frames), static_cast<long long>(firstSounding), last[0]);
     return 0;
 }
 

@@ -91,6 +91,27 @@ TEST_F(ShaderLibraryTest, CreatesListedShadersAndSetsTheUsages)
     EXPECT_EQ(device().callsTo("DeletePixelShader").size(), 1u);
 }
 
+// The declaration that reaches the device follows the file name: blend weights (register 1)
+// for name.4.vso, none for name.5.vso; the description's constant tokens come first.
+TEST_F(ShaderLibraryTest, TheFileNameChoosesTheDeclarationTheDeviceGets)
+{
+    addFile("x.4.vso", tokens(0xFFFE0101));
+    addFile("x.5.vso", tokens(0xFFFE0101));
+    describeShaders({{"x.4.vso", false, {0x10000004, 7}}, {"x.5.vso", false, {}}});
+    openArchive();
+    ShaderLibrary library;
+    std::vector<std::string> declarations;
+    for (const std::string& call : device().callsTo("CreateVertexShader"))
+        declarations.push_back(call.substr(0, call.find(" ->")));  // the handle is the device's choice
+    EXPECT_EQ(declarations,
+              (std::vector<std::string>{
+                  "CreateVertexShader({0x10000004 0x00000007 0x20000000 0x40020000 0x40020001 0x40020003 0x40010007 "
+                  "0xFFFFFFFF}, function, 0)",
+                  "CreateVertexShader({0x20000000 0x40020000 0x40020003 0x40010007 0xFFFFFFFF}, function, 0)"}));
+    ASSERT_NE(library.find("x.4.vso"), nullptr);
+    EXPECT_EQ(library.find("x.4.vso")->constantTokens, (std::vector<DWORD>{0x10000004, 7}));
+}
+
 TEST_F(ShaderLibraryTest, ShortOrMissingFilesGiveMoreData)
 {
     addFile("three.vso", std::string("abc"));
