@@ -219,6 +219,7 @@ private:
     // The vertex shader object a handle names; null for FVF codes and unknown handles.
     const VertexShaderObject* vertexShaderObject(DWORD handle) const;
     DWORD newShaderHandle() { return (nextShaderSerial_++ << 1) | 1; }
+    void vertexConstantsChanged(DWORD first, DWORD end);
 
     void presentToWindow();
     void captureFrame();
@@ -244,8 +245,14 @@ private:
     unsigned dirtySamplers_ = 0xFF;
     unsigned dirtyTextures_ = 0xFF;
     std::uint64_t uniformSerial_ = 1;
+    // Vertex shader constants: a serial that moves on every change, and the registers
+    // [constantsLow_, constantsHigh_) changed since serial constantsRangeSerial_, so the bound
+    // program, when it has every change before that, receives only those.
     std::uint64_t vertexConstantSerial_ = 1;
-    std::uint64_t pixelConstantSerial_ = 1;
+    std::uint64_t constantsRangeSerial_ = 1;
+    DWORD constantsLow_ = 0;
+    DWORD constantsHigh_ = kVertexShaderConstants;
+    std::uint64_t pixelConstantSerial_ = 1;  // moves on every pixel shader constant change
     ProgramCache programs_;
     GlProgram* program_ = nullptr;
     std::map<DWORD, VertexShaderObject> vertexShaders_;

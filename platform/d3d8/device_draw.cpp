@@ -266,9 +266,17 @@ void Device::bindTextures()
 void Device::uploadUniforms(GlProgram& program)
 {
     if (program.vertexConstants >= 0 && program.vertexConstantSerial != vertexConstantSerial_) {
+        DWORD low = 0, high = kVertexShaderConstants;
+        if (program.vertexConstantSerial >= constantsRangeSerial_)
+            low = constantsLow_, high = constantsHigh_;
+        // Registers past the array's active part have no location; the rest is ignored by GL.
+        if (low < high && program.vertexConstantLocation[low] >= 0)
+            glUniform4fv(program.vertexConstantLocation[low], GLsizei(high - low),
+                         state_.vertexConstants[low].data());
         program.vertexConstantSerial = vertexConstantSerial_;
-        glUniform4fv(program.vertexConstants, GLsizei(kVertexShaderConstants),
-                     state_.vertexConstants[0].data());
+        constantsRangeSerial_ = vertexConstantSerial_;
+        constantsLow_ = kVertexShaderConstants;
+        constantsHigh_ = 0;
     }
     if (program.pixelConstants >= 0 && program.pixelConstantSerial != pixelConstantSerial_) {
         program.pixelConstantSerial = pixelConstantSerial_;

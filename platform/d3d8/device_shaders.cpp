@@ -1,4 +1,5 @@
 // Shader objects: creation from token streams, binding, deletion and shader constants.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -107,11 +108,12 @@ HRESULT Device::SetVertexShader(DWORD handle)
         state_.vertexShader = handle;
         dirty_ |= kDirtyProgram;
     }
-    if (object && !object->declaration.constants.empty()) {
-        for (const shader::ConstantLoad& load : object->declaration.constants)
+    if (object) {
+        for (const shader::ConstantLoad& load : object->declaration.constants) {
             std::memcpy(state_.vertexConstants[load.first].data(), load.values.data(),
                         load.values.size() * sizeof load.values[0]);
-        ++vertexConstantSerial_;
+            vertexConstantsChanged(load.first, DWORD(load.first + load.values.size()));
+        }
     }
     return D3D_OK;
 }
@@ -145,8 +147,15 @@ HRESULT Device::SetVertexShaderConstant(DWORD first, const void* data, DWORD cou
         state_.vertexConstants, first, data, count, recording_ != nullptr,
         [this](DWORD reg, const Register& value) { recording_->vertexConstant(reg, value); });
     if (result == D3D_OK && !recording_)
-        ++vertexConstantSerial_;
+        vertexConstantsChanged(first, first + count);
     return result;
+}
+
+void Device::vertexConstantsChanged(DWORD first, DWORD end)
+{
+    ++vertexConstantSerial_;
+    constantsLow_ = std::min(constantsLow_, first);
+    constantsHigh_ = std::max(constantsHigh_, end);
 }
 
 HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)

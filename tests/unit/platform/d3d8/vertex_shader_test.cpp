@@ -469,6 +469,25 @@ TEST_F(VertexShaderTest, DeclarationConstantsLoadWhenTheShaderIsSet)
     EXPECT_EQ(read[1], 0.4f);
 }
 
+// Constants go up only as they change; each program still sees every change, whichever
+// program was bound when it was made.
+TEST_F(VertexShaderTest, EveryProgramSeesEveryConstantChange)
+{
+    const DWORD readsC0 = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                          op(Opcode::Mov, {d(oD0), s(c(0))})}));
+    const DWORD readsC1 = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                          op(Opcode::Mov, {d(oD0), s(c(1))})}));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device->SetVertexShaderConstant(0, red, 1);
+    device->SetVertexShaderConstant(1, green, 1);
+    EXPECT_TRUE(colourNear(drawWith(readsC0), 0xFFFF0000));
+    device->SetVertexShaderConstant(0, blue, 1);  // changed while the other program is bound
+    EXPECT_TRUE(colourNear(drawWith(readsC1), 0xFF00FF00));
+    device->SetVertexShaderConstant(1, red, 1);
+    EXPECT_TRUE(colourNear(drawWith(readsC1), 0xFFFF0000));
+    EXPECT_TRUE(colourNear(drawWith(readsC0), 0xFF0000FF));
+}
+
 // Fog under a vertex shader: without table fog, oFog is the vertex fog factor whatever
 // FOGVERTEXMODE says; table fog works on oPos.w (here 1 of a 0..2 linear range) and ignores oFog.
 TEST_F(VertexShaderTest, FogComesFromOFogOrTheTableOnOPosW)
