@@ -109,8 +109,10 @@ std::vector<DWORD> litShader()
             src(RegisterType::Const, 8),
             DWORD(Opcode::Max), reg(RegisterType::Temp, 1, 0x1), src(RegisterType::Temp, 1),
             src(RegisterType::Const, 8, 0xFF),
-            DWORD(Opcode::Mad), reg(RegisterType::AttrOut, 0), src(RegisterType::Const, 9),
-            src(RegisterType::Temp, 1, kXxxx), src(RegisterType::Const, 10),
+            DWORD(Opcode::Mul), reg(RegisterType::Temp, 2), src(RegisterType::Const, 9),
+            src(RegisterType::Temp, 1, kXxxx),
+            DWORD(Opcode::Add), reg(RegisterType::AttrOut, 0), src(RegisterType::Temp, 2),
+            src(RegisterType::Const, 10),
             DWORD(Opcode::Mov), reg(RegisterType::TexCrdOut, 0, 0x3), src(RegisterType::Input, 7),
             kEndToken};
 }
