@@ -2,7 +2,9 @@
 // from one shared vertex and index buffer, the world matrix changing between draws, against
 // the same frame drawn straight through OpenGL (static buffers, one uniform update per draw)
 // in the same run. Reports both times, their ratio (target at most 1.5) and the number of
-// fixed-function programs the layer generated.
+// programs the layer generated. The mesh is drawn twice over: through the fixed-function
+// pipeline (SetTransform per draw), and through a vertex shader 1.1 on the plain declaration
+// (seven constant registers per draw: the transposed world x projection and world matrices).
 // Run headless: env -u DISPLAY build/bench/d3d8/bench_d3d8_lit_mesh
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,8 @@
 #include "bench/d3d8/bench_setup.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/matrix_math.h"
+#include "platform/d3d8/shader_tokens.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -83,6 +87,45 @@ D3DMATRIX perspective()
     return p;
 }
 
+// The fixed-function lighting of the scene as a vertex shader: c0-c3 transposed world x
+// projection, c4-c6 transposed world, c8 the direction towards the light (w 0), c9 the light's
+// colour x the material's diffuse, c10 the ambient share.
+std::vector<DWORD> litShader()
+{
+    using namespace d3d8::shader;
+    const auto reg = [](RegisterType type, DWORD n, DWORD mask = 0xF) {
+        return kParamTokenBit | (DWORD(type) << kRegisterTypeShift) | (mask << kWriteMaskShift) | n;
+    };
+    const auto src = [](RegisterType type, DWORD n, DWORD swizzle = kIdentitySwizzle) {
+        return kParamTokenBit | (DWORD(type) << kRegisterTypeShift) | (swizzle << kSwizzleShift) | n;
+    };
+    constexpr DWORD kXxxx = 0x00;
+    return {D3DVS_VERSION(1, 1),
+            DWORD(Opcode::M4x4), reg(RegisterType::RastOut, 0), src(RegisterType::Input, 0),
+            src(RegisterType::Const, 0),
+            DWORD(Opcode::M3x3), reg(RegisterType::Temp, 0, 0x7), src(RegisterType::Input, 3),
+            src(RegisterType::Const, 4),
+            DWORD(Opcode::Dp3), reg(RegisterType::Temp, 1, 0x1), src(RegisterType::Temp, 0),
+            src(RegisterType::Const, 8),
+            DWORD(Opcode::Max), reg(RegisterType::Temp, 1, 0x1), src(RegisterType::Temp, 1),
+            src(RegisterType::Const, 8, 0xFF),
+            DWORD(Opcode::Mul), reg(RegisterType::Temp, 2), src(RegisterType::Const, 9),
+            src(RegisterType::Temp, 1, kXxxx),
+            DWORD(Opcode::Add), reg(RegisterType::AttrOut, 0), src(RegisterType::Temp, 2),
+            src(RegisterType::Const, 10),
+            DWORD(Opcode::Mov), reg(RegisterType::TexCrdOut, 0, 0x3), src(RegisterType::Input, 7),
+            kEndToken};
+}
+
+D3DMATRIX transposed(const D3DMATRIX& m)
+{
+    D3DMATRIX t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t.m[r][c] = m.m[c][r];
+    return t;
+}
+
 class LayerScene {
 public:
     LayerScene()
@@ -128,6 +171,13 @@ public:
         device_->LightEnable(0, TRUE);
         device_->SetRenderState(D3DRS_LIGHTING, TRUE);
         device_->SetRenderState(D3DRS_AMBIENT, 0xFF404040);
+
+        const DWORD declaration[] = {0x20000000, 0x40020000, 0x40020003, 0x40010007, 0xFFFFFFFF};
+        const std::vector<DWORD> function = litShader();
+        device_->CreateVertexShader(declaration, function.data(), &shader_, 0);
+        const float lighting[12] = {-0.28f, 0.19f, -0.94f, 0.0f, 1.0f, 0.8f, 0.6f, 1.0f,
+                                    0.05f, 0.05f, 0.05f, 1.0f};
+        device_->SetVertexShaderConstant(8, lighting, 3);
     }
     ~LayerScene()
     {
@@ -138,15 +188,23 @@ public:
         if (window_)
             DestroyWindow(window_);
     }
-    bool ready() const { return device_ != nullptr; }
+    bool ready() const { return device_ != nullptr && shader_ != 0; }
     std::size_t programs() const { return static_cast<d3d8::Device*>(device_)->programCount(); }
 
-    void run()
+    void run(bool withShader)
     {
+        device_->SetVertexShader(withShader ? shader_ : kFvf);
         device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        const D3DMATRIX projection = perspective();
         for (int n = 0; n < kDraws; ++n) {
             const D3DMATRIX world = worldFor(n);
-            device_->SetTransform(D3DTS_WORLD, &world);
+            if (withShader) {
+                const D3DMATRIX matrices[2] = {transposed(d3d8::multiply(world, projection)),
+                                               transposed(world)};
+                device_->SetVertexShaderConstant(0, &matrices[0], 7);
+            } else {
+                device_->SetTransform(D3DTS_WORLD, &world);
+            }
             device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, kVertices, 0, kIndices / 3);
         }
         IDirect3DSurface8* back = nullptr;
@@ -165,6 +223,7 @@ private:
     IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
     IDirect3DTexture8* texture_ = nullptr;
+    DWORD shader_ = 0;
 };
 
 const char* const kVertexShader = R"(#version 330 core
@@ -296,15 +355,17 @@ GlScene& gl()
 
 // Both frames in turn in every iteration; counters give the milliseconds of each, the ratio
 // and the programs the layer generated for the whole run.
-void BM_LitMeshLayerVersusOpenGl(benchmark::State& state)
+void BM_LitMeshLayerVersusOpenGl(benchmark::State& state, bool withShader)
 {
     if (!layer().ready() || !gl().ready()) {
-        state.SkipWithError("no device or context");
+        state.SkipWithError("no device, shader or context");
         return;
     }
     double layerSeconds = 0, glSeconds = 0;
     for (auto _ : state) {
-        layerSeconds += secondsOf([] { layer().run(); });
+        const auto start = std::chrono::steady_clock::now();
+        layer().run(withShader);
+        layerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         glSeconds += secondsOf([] { gl().run(); });
     }
     const double n = double(state.iterations());
@@ -314,7 +375,10 @@ void BM_LitMeshLayerVersusOpenGl(benchmark::State& state)
     state.counters["programs"] = double(layer().programs());
 }
 
-BENCHMARK(BM_LitMeshLayerVersusOpenGl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LitMeshLayerVersusOpenGl, fixed_function, false)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LitMeshLayerVersusOpenGl, vertex_shader, true)
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -226,7 +226,8 @@ void Device::resetState()
     dirty_ = kDirtyAll;
     dirtySamplers_ = dirtyTextures_ = 0xFF;
     ++uniformSerial_;
-    ++vertexConstantSerial_;
+    vertexConstantsChanged(0, kVertexShaderConstants);
+    ++pixelConstantSerial_;
 }
 
 void Device::lose()

@@ -8,9 +8,8 @@
 //
 // Vertices of any FVF code are drawn through generated fixed-function programs: pre-transformed
 // (D3DFVF_XYZRHW) ones as given, the others transformed, blended, lit and fogged. Vertex
-// shaders 1.1 are translated to GLSL and drawn with the fixed-function pixel half; pixel shaders
-// are created, checked and stored as objects (drawn by the fixed-function pixel half until their
-// translator is linked in).
+// shaders 1.1 and pixel shaders 1.1-1.4 are translated to GLSL; a program joins a vertex half
+// (fixed function or vertex shader) and a fragment half (fixed function or pixel shader).
 //
 // Shader handles: SetVertexShader takes an FVF code or a handle. FVF codes never set bit 0
 // (D3DFVF_RESERVED0), so every shader handle is odd: (serial << 1) | 1, the serial counting
@@ -215,9 +214,12 @@ private:
     void setVertexLayout(DWORD fvf, UINT stride);
     void setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride);
 
+    // The pixel shader object a handle names; null for 0 and unknown handles.
+    const PixelShaderObject* pixelShaderObject(DWORD handle) const;
     // The vertex shader object a handle names; null for FVF codes and unknown handles.
     const VertexShaderObject* vertexShaderObject(DWORD handle) const;
     DWORD newShaderHandle() { return (nextShaderSerial_++ << 1) | 1; }
+    void vertexConstantsChanged(DWORD first, DWORD end);
 
     void presentToWindow();
     void captureFrame();
@@ -243,7 +245,14 @@ private:
     unsigned dirtySamplers_ = 0xFF;
     unsigned dirtyTextures_ = 0xFF;
     std::uint64_t uniformSerial_ = 1;
+    // Vertex shader constants: a serial that moves on every change, and the registers
+    // [constantsLow_, constantsHigh_) changed since serial constantsRangeSerial_, so the bound
+    // program, when it has every change before that, receives only those.
     std::uint64_t vertexConstantSerial_ = 1;
+    std::uint64_t constantsRangeSerial_ = 1;
+    DWORD constantsLow_ = 0;
+    DWORD constantsHigh_ = kVertexShaderConstants;
+    std::uint64_t pixelConstantSerial_ = 1;  // moves on every pixel shader constant change
     ProgramCache programs_;
     GlProgram* program_ = nullptr;
     std::map<DWORD, VertexShaderObject> vertexShaders_;

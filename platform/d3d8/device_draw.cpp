@@ -8,6 +8,7 @@
 #include "platform/d3d8/device.h"
 #include "platform/d3d8/format_info.h"
 #include "platform/d3d8/matrix_math.h"
+#include "platform/d3d8/pixel_shader_translator.h"
 #include "platform/d3d8/texture.h"
 #include "platform/d3d8/vertex_shader_translator.h"
 
@@ -265,9 +266,22 @@ void Device::bindTextures()
 void Device::uploadUniforms(GlProgram& program)
 {
     if (program.vertexConstants >= 0 && program.vertexConstantSerial != vertexConstantSerial_) {
+        DWORD low = 0, high = kVertexShaderConstants;
+        if (program.vertexConstantSerial >= constantsRangeSerial_)
+            low = constantsLow_, high = constantsHigh_;
+        // Registers past the array's active part have no location; the rest is ignored by GL.
+        if (low < high && program.vertexConstantLocation[low] >= 0)
+            glUniform4fv(program.vertexConstantLocation[low], GLsizei(high - low),
+                         state_.vertexConstants[low].data());
         program.vertexConstantSerial = vertexConstantSerial_;
-        glUniform4fv(program.vertexConstants, GLsizei(kVertexShaderConstants),
-                     state_.vertexConstants[0].data());
+        constantsRangeSerial_ = vertexConstantSerial_;
+        constantsLow_ = kVertexShaderConstants;
+        constantsHigh_ = 0;
+    }
+    if (program.pixelConstants >= 0 && program.pixelConstantSerial != pixelConstantSerial_) {
+        program.pixelConstantSerial = pixelConstantSerial_;
+        glUniform4fv(program.pixelConstants, GLsizei(kPixelShaderConstants),
+                     state_.pixelConstants[0].data());
     }
     if (program.uniformSerial == uniformSerial_)
         return;
@@ -364,19 +378,29 @@ void Device::uploadLighting(GlProgram& program)
     glUniform3fv(program.lightSpot, kMaxLights, spot[0]);
 }
 
-// The vertex half is the bound shader's translation or the fixed-function one; the fragment
-// half is fixed function.
+// Each half is the bound shader's translation or the fixed-function one.
 std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
 {
     ProgramSource source;
-    source.fragment = ffpFragmentSource(key.ffp);
+    std::string error;
+    if (const PixelShaderObject* pixel = pixelShaderObject(key.pixelShader)) {
+        const std::optional<PixelShaderSource> text =
+            translatePixelShader(pixel->program, key.ffp, &error);
+        if (!text) {
+            std::fprintf(stderr, "d3d8: pixel shader %u not translated: %s\n",
+                         unsigned(key.pixelShader), error.c_str());
+            return std::nullopt;
+        }
+        source.fragment = text->fragment;
+    } else {
+        source.fragment = ffpFragmentSource(key.ffp);
+    }
     const VertexShaderObject* shader = vertexShaderObject(key.vertexShader);
     if (!shader) {
         source.vertex = ffpVertexSource(key.ffp);
         return source;
     }
     const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fogFromTable != 0};
-    std::string error;
     const std::optional<VertexShaderText> text =
         translateVertexShader(shader->program, vertexKey, &error);
     if (!text) {
@@ -427,11 +451,15 @@ bool Device::flush(DWORD fvf)
     bindTextures();
     if (dirty_ & kDirtyProgram) {
         ProgramKey key;
-        if (vertexShaderObject(fvf)) {
-            key.ffp = makeShaderFfpKey(state_, boundKinds_);
+        const bool vertexShader = vertexShaderObject(fvf) != nullptr;
+        if (vertexShader)
             key.vertexShader = fvf;
+        if (pixelShaderObject(state_.pixelShader)) {
+            key.ffp = makePixelShaderFfpKey(state_, fvf, vertexShader, boundKinds_);
+            key.pixelShader = state_.pixelShader;
         } else {
-            key.ffp = makeFfpKey(state_, fvf, boundKinds_);
+            key.ffp = vertexShader ? makeShaderFfpKey(state_, boundKinds_)
+                                   : makeFfpKey(state_, fvf, boundKinds_);
         }
         useProgram(key);
     }

@@ -1,4 +1,5 @@
 // Shader objects: creation from token streams, binding, deletion and shader constants.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <limits>
 
 #include "platform/d3d8/device.h"
+#include "platform/d3d8/pixel_shader_translator.h"
 #include "platform/d3d8/vertex_shader_translator.h"
 
 namespace d3d8 {
@@ -106,11 +108,12 @@ HRESULT Device::SetVertexShader(DWORD handle)
         state_.vertexShader = handle;
         dirty_ |= kDirtyProgram;
     }
-    if (object && !object->declaration.constants.empty()) {
-        for (const shader::ConstantLoad& load : object->declaration.constants)
+    if (object) {
+        for (const shader::ConstantLoad& load : object->declaration.constants) {
             std::memcpy(state_.vertexConstants[load.first].data(), load.values.data(),
                         load.values.size() * sizeof load.values[0]);
-        ++vertexConstantSerial_;
+            vertexConstantsChanged(load.first, DWORD(load.first + load.values.size()));
+        }
     }
     return D3D_OK;
 }
@@ -144,8 +147,15 @@ HRESULT Device::SetVertexShaderConstant(DWORD first, const void* data, DWORD cou
         state_.vertexConstants, first, data, count, recording_ != nullptr,
         [this](DWORD reg, const Register& value) { recording_->vertexConstant(reg, value); });
     if (result == D3D_OK && !recording_)
-        ++vertexConstantSerial_;
+        vertexConstantsChanged(first, first + count);
     return result;
+}
+
+void Device::vertexConstantsChanged(DWORD first, DWORD end)
+{
+    ++vertexConstantSerial_;
+    constantsLow_ = std::min(constantsLow_, first);
+    constantsHigh_ = std::max(constantsHigh_, end);
 }
 
 HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
@@ -153,6 +163,14 @@ HRESULT Device::GetVertexShaderConstant(DWORD first, void* data, DWORD count)
     return loadConstants(state_.vertexConstants, first, data, count);
 }
 
+const Device::PixelShaderObject* Device::pixelShaderObject(DWORD handle) const
+{
+    const auto found = pixelShaders_.find(handle);
+    return found == pixelShaders_.end() ? nullptr : &found->second;
+}
+
+// As with vertex shaders, the program is translated once here, so one that breaks its
+// version's rules is refused at creation.
 HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
 {
     if (!handle)
@@ -162,9 +180,10 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
         return D3DERR_INVALIDCALL;
     std::string error;
     std::optional<shader::Program> program = shader::decode(function, kUnbounded, &error);
-    if (!program || program->stage != shader::Stage::Pixel) {
-        std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n",
-                     program ? "not a pixel shader" : error.c_str());
+    if (program && !translatePixelShader(*program, FfpKey{}, &error))
+        program.reset();
+    if (!program) {
+        std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;
     }
     *handle = newShaderHandle();
@@ -172,9 +191,12 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
     return D3D_OK;
 }
 
+// Setting a shader loads the constants its def instructions define into the constant registers,
+// every time it is set, as Direct3D 8 does; SetPixelShaderConstant may change them afterwards.
 HRESULT Device::SetPixelShader(DWORD handle)
 {
-    if (handle && !pixelShaders_.contains(handle))
+    const PixelShaderObject* object = pixelShaderObject(handle);
+    if (handle && !object)
         return D3DERR_INVALIDCALL;
     if (recording_) {
         recording_->pixelShader(handle);
@@ -184,6 +206,12 @@ HRESULT Device::SetPixelShader(DWORD handle)
         state_.pixelShader = handle;
         dirty_ |= kDirtyProgram;
     }
+    if (!object)
+        return D3D_OK;
+    for (const shader::Instruction& in : object->program.instructions)
+        if (in.opcode == shader::Opcode::Def)
+            state_.pixelConstants[in.dest.index] = in.constant;
+    ++pixelConstantSerial_;
     return D3D_OK;
 }
 
@@ -209,9 +237,12 @@ HRESULT Device::DeletePixelShader(DWORD handle)
 
 HRESULT Device::SetPixelShaderConstant(DWORD first, const void* data, DWORD count)
 {
-    return storeConstants(
+    const HRESULT result = storeConstants(
         state_.pixelConstants, first, data, count, recording_ != nullptr,
         [this](DWORD reg, const Register& value) { recording_->pixelConstant(reg, value); });
+    if (result == D3D_OK && !recording_)
+        ++pixelConstantSerial_;
+    return result;
 }
 
 HRESULT Device::GetPixelShaderConstant(DWORD first, void* data, DWORD count)

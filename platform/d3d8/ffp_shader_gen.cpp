@@ -366,6 +366,38 @@ std::string FfpKey::describe() const
     return out.str();
 }
 
+namespace {
+
+// Where a stage's coordinates come from in the fixed-function vertex half: the vertex's set or
+// a generator, the texture matrix, and the projective divide.
+void keyStageCoordinates(StageKey& st, const std::array<DWORD, D3DTSS_COUNT>& ts, const FfpKey& key)
+{
+    st.texCoordIndex = std::uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
+    const DWORD generate = (ts[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFFFF;
+    if (!key.preTransformed && generate <= 3)
+        st.texGen = std::uint8_t(generate);
+    const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+    const DWORD count = flags & 0xFF;
+    if (!key.preTransformed && count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4)
+        st.transformCount = std::uint8_t(count);
+    if (flags & D3DTTFF_PROJECTED) {
+        const DWORD available = st.texGen ? 3
+            : st.texCoordIndex < key.texSetCount ? key.texSetSize[st.texCoordIndex] : 0;
+        st.projectedCount = std::uint8_t(count >= 1 && count <= 4 ? count : available);
+    }
+}
+
+// Under a vertex shader only D3DTTFF_PROJECTED applies, dividing by the component COUNTn
+// names, by w when no count is given.
+std::uint8_t shaderProjectedCount(DWORD flags)
+{
+    const DWORD count = flags & 0xFF;
+    return (flags & D3DTTFF_PROJECTED)
+        ? std::uint8_t(count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ? count : 4) : 0;
+}
+
+}  // namespace
+
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures)
 {
     FfpKey key;
@@ -393,19 +425,7 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
         st.alphaArg[0] = std::uint8_t(ts[D3DTSS_ALPHAARG0] & 0x3F);
         st.alphaArg[1] = std::uint8_t(ts[D3DTSS_ALPHAARG1] & 0x3F);
         st.alphaArg[2] = std::uint8_t(ts[D3DTSS_ALPHAARG2] & 0x3F);
-        st.texCoordIndex = std::uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
-        const DWORD generate = (ts[D3DTSS_TEXCOORDINDEX] >> 16) & 0xFFFF;
-        if (!key.preTransformed && generate <= 3)
-            st.texGen = std::uint8_t(generate);
-        const DWORD flags = ts[D3DTSS_TEXTURETRANSFORMFLAGS];
-        const DWORD count = flags & 0xFF;
-        if (!key.preTransformed && count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4)
-            st.transformCount = std::uint8_t(count);
-        if (flags & D3DTTFF_PROJECTED) {
-            const DWORD available = st.texGen ? 3
-                : st.texCoordIndex < key.texSetCount ? key.texSetSize[st.texCoordIndex] : 0;
-            st.projectedCount = std::uint8_t(count >= 1 && count <= 4 ? count : available);
-        }
+        keyStageCoordinates(st, ts, key);
         st.texture = textures[s];
         st.resultTemp = (ts[D3DTSS_RESULTARG] & D3DTA_SELECTMASK) == D3DTA_TEMP;
     }
@@ -476,10 +496,7 @@ FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textu
         st.texCoordIndex = std::uint8_t(s);
         st.texGen = 0;
         st.transformCount = 0;
-        const DWORD flags = state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS];
-        const DWORD count = flags & 0xFF;
-        st.projectedCount = (flags & D3DTTFF_PROJECTED)
-            ? std::uint8_t(count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ? count : 4) : 0;
+        st.projectedCount = shaderProjectedCount(state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS]);
     }
     key.alphaFunc = full.alphaFunc;
     key.flatShade = full.flatShade;
@@ -489,6 +506,31 @@ FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textu
         key.fogFromTable = full.fogFromTable;
         key.fogMode = full.fogFromTable ? full.fogMode : std::uint8_t(D3DFOG_LINEAR);
         key.fogFromShader = !full.fogFromTable;
+    }
+    return key;
+}
+
+// With a pixel shader the stages' operations are the shader's: every stage it can sample takes
+// part, with its coordinates (from the fixed-function vertex half, or oTn) and the kind of its
+// texture. Specular is not added: the shader reads v1 itself.
+FfpKey makePixelShaderFfpKey(const DeviceState& state, DWORD fvf, bool vertexShader,
+                             const StageTextureKinds& textures)
+{
+    FfpKey key = vertexShader ? makeShaderFfpKey(state, textures) : makeFfpKey(state, fvf, textures);
+    key.specularAdd = 0;
+    for (DWORD s = 0; s < kStageCount; ++s) {
+        StageKey st;
+        if (s < kPixelShaderStages) {
+            st.colorOp = D3DTOP_SELECTARG1;  // in use; the operation itself is not looked at
+            st.texture = textures[s];
+            if (vertexShader) {
+                st.texCoordIndex = std::uint8_t(s);
+                st.projectedCount = shaderProjectedCount(state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS]);
+            } else {
+                keyStageCoordinates(st, state.stageStates[s], key);
+            }
+        }
+        key.stages[s] = st;
     }
     return key;
 }

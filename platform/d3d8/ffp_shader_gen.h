@@ -80,6 +80,15 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
 // stages, alpha test, fog, specular add and shading; every vertex field stays zero.
 FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textures);
 
+// Texture stages a pixel shader can sample (ps.1.4 has six, earlier versions four).
+constexpr DWORD kPixelShaderStages = 6;
+
+// The key when a pixel shader replaces the stages: the vertex half's fields as makeFfpKey (or
+// makeShaderFfpKey under a vertex shader) gives them; stages 0-5 all in use, each with its
+// coordinates and texture kind; fog, alpha test and shading for the epilogue.
+FfpKey makePixelShaderFfpKey(const DeviceState& state, DWORD fvf, bool vertexShader,
+                             const StageTextureKinds& textures);
+
 struct FfpSource {
     std::string vertex;
     std::string fragment;

@@ -84,6 +84,10 @@ std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<Progr
     program->lightAttenuation = glGetUniformLocation(p, "uLightAtten");
     program->lightSpot = glGetUniformLocation(p, "uLightSpot");
     program->vertexConstants = glGetUniformLocation(p, "uVsConst");
+    for (DWORD i = 0; i < kVertexShaderConstants; ++i)
+        program->vertexConstantLocation[i] =
+            program->vertexConstants < 0
+                ? -1 : glGetUniformLocation(p, ("uVsConst[" + std::to_string(i) + "]").c_str());
     program->pixelConstants = glGetUniformLocation(p, "uPsConst");
     return program;
 }

@@ -64,6 +64,7 @@ struct GlProgram {
     // Shader constants ("uVsConst", "uPsConst"); -1 where the program has none.
     GLint vertexConstants = -1;
     GLint pixelConstants = -1;
+    std::array<GLint, kVertexShaderConstants> vertexConstantLocation{};  // of each register
     std::uint64_t uniformSerial = 0;  // device uniform serial last uploaded; 0 = never
     std::uint64_t vertexConstantSerial = 0;
     std::uint64_t pixelConstantSerial = 0;

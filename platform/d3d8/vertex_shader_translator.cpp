@@ -202,10 +202,32 @@ private:
         return result + ")";
     }
 
+    // vs.1.1 has one read port for constants and one for inputs: an instruction may name one
+    // constant register (a matrix counts as its first) and one input register, each as often
+    // as it likes.
+    bool readPortsSuffice(const Instruction& in)
+    {
+        const SourceParam* seen[2] = {};
+        for (const SourceParam& source : in.sources) {
+            if (source.type != RegisterType::Const && source.type != RegisterType::Input)
+                continue;
+            const SourceParam*& first = seen[source.type == RegisterType::Const ? 0 : 1];
+            if (first && (first->index != source.index || first->relative != source.relative)) {
+                fail(source.type == RegisterType::Const ? "two constant registers in one instruction"
+                                                        : "two input registers in one instruction");
+                return false;
+            }
+            first = &source;
+        }
+        return true;
+    }
+
     bool emit(const Instruction& in, std::ostringstream& out)
     {
         if (in.opcode == Opcode::Nop)
             return true;
+        if (!readPortsSuffice(in))
+            return false;
         std::string s[3];
         // Matrix rows are read separately; the others read each source once.
         const bool isMatrix = in.opcode >= Opcode::M4x4 && in.opcode <= Opcode::M3x2;

@@ -17,7 +17,12 @@ bool needsQuotes(const std::string& token)
 // escapes (a path holding a double quote cannot be written otherwise).
 std::string quoteProgram(const std::string& program)
 {
-    return needsQuotes(program) ? "\"" + program + "\"" : program;
+    if (!needsQuotes(program))
+        return program;
+    std::string quoted = "\"";
+    quoted += program;
+    quoted += '"';
+    return quoted;
 }
 
 // Arguments follow the usual convention: backslashes before a quote are doubled and the quote
@@ -79,8 +84,10 @@ std::vector<std::string> processArguments()
 std::string buildCommandLine(const std::string& program, const std::vector<std::string>& arguments)
 {
     std::string line = quoteProgram(program);
-    for (const std::string& argument : arguments)
-        line += " " + quoteArgument(argument);
+    for (const std::string& argument : arguments) {
+        line += ' ';
+        line += quoteArgument(argument);
+    }
     return line;
 }
 

@@ -107,112 +107,114 @@ protected:
     }
 };
 
+// vs.1.1 reads one constant register per instruction, so the cases read their inputs from
+// r0-r5, loaded from c0-c5 first, and at most one constant; matrices read their rows from c1 on.
 struct InstructionCase {
     const char* name;
-    std::vector<Tokens> body;  // after mov oPos, v0; writes oD0
+    std::vector<Tokens> body;  // after mov oPos, v0 and mov rN, cN; writes oD0
     std::vector<std::array<float, 4>> constants;  // c0, c1, ...
     DWORD expected;
 };
 
 const InstructionCase kInstructionCases[] = {
-    {"mov", {op(Opcode::Mov, {d(oD0), s(c(0))})}, {{0.2f, 0.4f, 0.6f, 0.8f}},
+    {"mov", {op(Opcode::Mov, {d(oD0), s(r(0))})}, {{0.2f, 0.4f, 0.6f, 0.8f}},
      rgba(0.2f, 0.4f, 0.6f, 0.8f)},
-    {"nop", {op(Opcode::Nop, {}), op(Opcode::Mov, {d(oD0), s(c(0))})}, {{0.2f, 0.4f, 0.6f, 0.8f}},
+    {"nop", {op(Opcode::Nop, {}), op(Opcode::Mov, {d(oD0), s(r(0))})}, {{0.2f, 0.4f, 0.6f, 0.8f}},
      rgba(0.2f, 0.4f, 0.6f, 0.8f)},
-    {"add", {op(Opcode::Add, {d(oD0), s(c(0)), s(c(1))})},
+    {"add", {op(Opcode::Add, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.2f, 0.3f, 0.4f}, {0.1f, 0.1f, 0.1f, 0.1f}}, rgba(0.2f, 0.3f, 0.4f, 0.5f)},
-    {"sub", {op(Opcode::Sub, {d(oD0), s(c(0)), s(c(1))})},
+    {"sub", {op(Opcode::Sub, {d(oD0), s(r(0)), s(c(1))})},
      {{0.5f, 0.6f, 0.7f, 0.8f}, {0.1f, 0.2f, 0.3f, 0.4f}}, rgba(0.4f, 0.4f, 0.4f, 0.4f)},
-    {"mad", {op(Opcode::Mad, {d(oD0), s(c(0)), s(c(1)), s(c(2))})},
+    {"mad", {op(Opcode::Mad, {d(oD0), s(r(0)), s(r(1)), s(r(2))})},
      {{0.5f, 0.5f, 2.0f, 1.0f}, {0.2f, 0.4f, 0.1f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.1f}},
      rgba(0.2f, 0.3f, 0.3f, 0.6f)},
-    {"mul", {op(Opcode::Mul, {d(oD0), s(c(0)), s(c(1))})},
+    {"mul", {op(Opcode::Mul, {d(oD0), s(r(0)), s(c(1))})},
      {{0.5f, 0.5f, 2.0f, 1.0f}, {0.2f, 0.4f, 0.1f, 0.5f}}, rgba(0.1f, 0.2f, 0.2f, 0.5f)},
     // Scalar instructions read w unless a replicate swizzle picks another component.
-    {"rcp of w", {op(Opcode::Rcp, {d(oD0), s(c(0))})}, {{9.0f, 9.0f, 9.0f, 4.0f}},
+    {"rcp of w", {op(Opcode::Rcp, {d(oD0), s(r(0))})}, {{9.0f, 9.0f, 9.0f, 4.0f}},
      rgba(0.25f, 0.25f, 0.25f, 0.25f)},
     // rcp 0 is the largest float, not infinity: times 0 it gives 0 rather than NaN.
     {"rcp of 0",
-     {op(Opcode::Rcp, {d(r(0)), s(c(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(c(1))}),
-      op(Opcode::Add, {d(oD0), s(r(0)), s(c(2))})},
+     {op(Opcode::Rcp, {d(r(0)), s(r(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(r(1))}),
+      op(Opcode::Add, {d(oD0), s(r(0)), s(r(2))})},
      {{0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.5f}},
      rgba(0.5f, 0.5f, 0.5f, 0.5f)},
-    {"rsq of |x|", {op(Opcode::Rsq, {d(oD0), s(c(0), "y")})}, {{9.0f, -16.0f, 9.0f, 9.0f}},
+    {"rsq of |x|", {op(Opcode::Rsq, {d(oD0), s(r(0), "y")})}, {{9.0f, -16.0f, 9.0f, 9.0f}},
      rgba(0.25f, 0.25f, 0.25f, 0.25f)},
     {"rsq of 0",
-     {op(Opcode::Rsq, {d(r(0)), s(c(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(c(1))}),
-      op(Opcode::Add, {d(oD0), s(r(0)), s(c(2))})},
+     {op(Opcode::Rsq, {d(r(0)), s(r(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(r(1))}),
+      op(Opcode::Add, {d(oD0), s(r(0)), s(r(2))})},
      {{0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.5f}},
      rgba(0.5f, 0.5f, 0.5f, 0.5f)},
-    {"dp3", {op(Opcode::Dp3, {d(oD0), s(c(0)), s(c(1))})},
+    {"dp3", {op(Opcode::Dp3, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.2f, 0.3f, 9.0f}, {1.0f, 1.0f, 1.0f, 9.0f}}, rgba(0.6f, 0.6f, 0.6f, 0.6f)},
-    {"dp4", {op(Opcode::Dp4, {d(oD0), s(c(0)), s(c(1))})},
+    {"dp4", {op(Opcode::Dp4, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.2f, 0.3f, 0.1f}, {1.0f, 1.0f, 1.0f, 1.0f}}, rgba(0.7f, 0.7f, 0.7f, 0.7f)},
-    {"min", {op(Opcode::Min, {d(oD0), s(c(0)), s(c(1))})},
+    {"min", {op(Opcode::Min, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.8f, 0.3f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f}}, rgba(0.1f, 0.5f, 0.3f, 0.5f)},
-    {"max", {op(Opcode::Max, {d(oD0), s(c(0)), s(c(1))})},
+    {"max", {op(Opcode::Max, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.8f, 0.3f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f}}, rgba(0.5f, 0.8f, 0.5f, 0.6f)},
-    {"slt", {op(Opcode::Slt, {d(oD0), s(c(0)), s(c(1))})},
+    {"slt", {op(Opcode::Slt, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.5f, 0.9f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.6f}}, rgba(1.0f, 0.0f, 0.0f, 1.0f)},
-    {"sge", {op(Opcode::Sge, {d(oD0), s(c(0)), s(c(1))})},
+    {"sge", {op(Opcode::Sge, {d(oD0), s(r(0)), s(c(1))})},
      {{0.1f, 0.5f, 0.9f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.6f}}, rgba(0.0f, 1.0f, 1.0f, 0.0f)},
-    {"exp", {op(Opcode::Exp, {d(oD0), s(c(0))})}, {{3.0f, 3.0f, 3.0f, -1.0f}},
+    {"exp", {op(Opcode::Exp, {d(oD0), s(r(0))})}, {{3.0f, 3.0f, 3.0f, -1.0f}},
      rgba(0.5f, 0.5f, 0.5f, 0.5f)},
-    {"log", {op(Opcode::Log, {d(r(0)), s(c(0), "x")}), op(Opcode::Add, {d(oD0), s(r(0)), s(c(1))})},
+    {"log", {op(Opcode::Log, {d(r(0)), s(r(0), "x")}), op(Opcode::Add, {d(oD0), s(r(0)), s(c(1))})},
      {{-0.5f, 0.0f, 0.0f, 0.0f}, {1.25f, 1.5f, 1.75f, 2.0f}}, rgba(0.25f, 0.5f, 0.75f, 1.0f)},
     // log 0 is minus the largest float: times 0 it gives 0.
     {"log of 0",
-     {op(Opcode::Log, {d(r(0)), s(c(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(c(1))}),
-      op(Opcode::Add, {d(oD0), s(r(0)), s(c(2))})},
+     {op(Opcode::Log, {d(r(0)), s(r(0), "x")}), op(Opcode::Mul, {d(r(0)), s(r(0)), s(r(1))}),
+      op(Opcode::Add, {d(oD0), s(r(0)), s(r(2))})},
      {{0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.5f}},
      rgba(0.5f, 0.5f, 0.5f, 0.5f)},
     // expp 1.5: (2^floor, fraction, 2^1.5 partial, 1).
-    {"expp", {op(Opcode::ExpP, {d(r(0)), s(c(0))}), op(Opcode::Mul, {d(oD0), s(r(0)), s(c(1))})},
+    {"expp", {op(Opcode::ExpP, {d(r(0)), s(r(0))}), op(Opcode::Mul, {d(oD0), s(r(0)), s(c(1))})},
      {{0.0f, 0.0f, 0.0f, 1.5f}, {0.25f, 1.0f, 0.25f, 0.5f}},
      rgba(0.5f, 0.5f, 0.7071f, 0.5f)},
     // logp 6: (exponent 2, mantissa 1.5, log2 6 partial, 1).
-    {"logp", {op(Opcode::LogP, {d(r(0)), s(c(0))}), op(Opcode::Mul, {d(oD0), s(r(0)), s(c(1))})},
+    {"logp", {op(Opcode::LogP, {d(r(0)), s(r(0))}), op(Opcode::Mul, {d(oD0), s(r(0)), s(c(1))})},
      {{0.0f, 0.0f, 0.0f, -6.0f}, {0.25f, 0.5f, 0.25f, 0.5f}},
      rgba(0.5f, 0.75f, 0.6462f, 0.5f)},
-    {"lit", {op(Opcode::Lit, {d(oD0), s(c(0))})}, {{0.5f, 0.5f, 0.0f, 2.0f}},
+    {"lit", {op(Opcode::Lit, {d(oD0), s(r(0))})}, {{0.5f, 0.5f, 0.0f, 2.0f}},
      rgba(1.0f, 0.5f, 0.25f, 1.0f)},
     // The power is clamped to 127.9961: 0.99^127.9961 rather than 0.99^200.
-    {"lit power clamp", {op(Opcode::Lit, {d(oD0), s(c(0))})}, {{0.5f, 0.99f, 0.0f, 200.0f}},
+    {"lit power clamp", {op(Opcode::Lit, {d(oD0), s(r(0))})}, {{0.5f, 0.99f, 0.0f, 200.0f}},
      rgba(1.0f, 0.5f, 0.2763f, 1.0f)},
-    {"lit unlit side", {op(Opcode::Lit, {d(oD0), s(c(0))})}, {{-0.5f, 0.5f, 0.0f, 1.0f}},
+    {"lit unlit side", {op(Opcode::Lit, {d(oD0), s(r(0))})}, {{-0.5f, 0.5f, 0.0f, 1.0f}},
      rgba(1.0f, 0.0f, 0.0f, 1.0f)},
-    {"dst", {op(Opcode::Dst, {d(oD0), s(c(0)), s(c(1))})},
+    {"dst", {op(Opcode::Dst, {d(oD0), s(r(0)), s(c(1))})},
      {{9.0f, 0.5f, 0.25f, 9.0f}, {9.0f, 0.5f, 9.0f, 0.75f}}, rgba(1.0f, 0.25f, 0.25f, 0.75f)},
-    {"frc", {op(Opcode::Frc, {d(oD0), s(c(0))})}, {{1.25f, -0.25f, 2.5f, 0.75f}},
+    {"frc", {op(Opcode::Frc, {d(oD0), s(r(0))})}, {{1.25f, -0.25f, 2.5f, 0.75f}},
      rgba(0.25f, 0.75f, 0.5f, 0.75f)},
-    {"m4x4", {op(Opcode::M4x4, {d(oD0), s(c(0)), s(c(1))})},
+    {"m4x4", {op(Opcode::M4x4, {d(oD0), s(r(0)), s(c(1))})},
      {{1.0f, 0.5f, 0.25f, 0.125f}, {0.2f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.8f, 0.0f, 0.0f},
       {0.0f, 0.0f, 0.0f, 4.0f}, {0.5f, 0.5f, 0.5f, 0.5f}},
      rgba(0.2f, 0.4f, 0.5f, 0.9375f)},
     // The three-row forms leave w as it was, m3x2 also z.
     {"m4x3",
-     {op(Opcode::Mov, {d(oD0), s(c(4))}), op(Opcode::M4x3, {d(oD0, "xyz"), s(c(0)), s(c(1))})},
+     {op(Opcode::Mov, {d(oD0), s(r(4))}), op(Opcode::M4x3, {d(oD0, "xyz"), s(r(0)), s(c(1))})},
      {{1.0f, 0.5f, 0.25f, 0.125f}, {0.2f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.8f, 0.0f, 0.0f},
       {0.0f, 0.0f, 0.0f, 4.0f}, {0.9f, 0.9f, 0.9f, 0.3f}},
      rgba(0.2f, 0.4f, 0.5f, 0.3f)},
-    {"m3x4", {op(Opcode::M3x4, {d(oD0), s(c(0)), s(c(1))})},
+    {"m3x4", {op(Opcode::M3x4, {d(oD0), s(r(0)), s(c(1))})},
      {{1.0f, 0.5f, 0.25f, 9.0f}, {0.2f, 0.0f, 0.0f, 9.0f}, {0.0f, 0.8f, 0.0f, 9.0f},
       {0.0f, 0.0f, 2.0f, 9.0f}, {0.4f, 0.4f, 0.4f, 9.0f}},
      rgba(0.2f, 0.4f, 0.5f, 0.7f)},
     {"m3x3",
-     {op(Opcode::Mov, {d(oD0), s(c(4))}), op(Opcode::M3x3, {d(oD0, "xyz"), s(c(0)), s(c(1))})},
+     {op(Opcode::Mov, {d(oD0), s(r(4))}), op(Opcode::M3x3, {d(oD0, "xyz"), s(r(0)), s(c(1))})},
      {{1.0f, 0.5f, 0.25f, 9.0f}, {0.2f, 0.0f, 0.0f, 9.0f}, {0.0f, 0.8f, 0.0f, 9.0f},
       {0.0f, 0.0f, 2.0f, 9.0f}, {0.9f, 0.9f, 0.9f, 0.3f}},
      rgba(0.2f, 0.4f, 0.5f, 0.3f)},
     {"m3x2",
-     {op(Opcode::Mov, {d(oD0), s(c(4))}), op(Opcode::M3x2, {d(oD0, "xy"), s(c(0)), s(c(1))})},
+     {op(Opcode::Mov, {d(oD0), s(r(4))}), op(Opcode::M3x2, {d(oD0, "xy"), s(r(0)), s(c(1))})},
      {{1.0f, 0.5f, 0.25f, 9.0f}, {0.2f, 0.0f, 0.0f, 9.0f}, {0.0f, 0.8f, 0.0f, 9.0f},
       {0.0f, 0.0f, 0.0f, 0.0f}, {0.9f, 0.9f, 0.9f, 0.3f}},
      rgba(0.2f, 0.4f, 0.9f, 0.3f)},
-    {"swizzle and negate", {op(Opcode::Mov, {d(oD0), neg(c(0), "wzyx")})},
+    {"swizzle and negate", {op(Opcode::Mov, {d(oD0), neg(r(0), "wzyx")})},
      {{-0.1f, -0.2f, -0.3f, -0.4f}}, rgba(0.4f, 0.3f, 0.2f, 0.1f)},
     {"write mask",
-     {op(Opcode::Mov, {d(oD0), s(c(0))}), op(Opcode::Mov, {d(oD0, "yw"), s(c(1))})},
+     {op(Opcode::Mov, {d(oD0), s(r(0))}), op(Opcode::Mov, {d(oD0, "yw"), s(r(1))})},
      {{0.1f, 0.2f, 0.3f, 0.4f}, {0.9f, 0.8f, 0.7f, 0.6f}}, rgba(0.1f, 0.8f, 0.3f, 0.6f)},
     // a0 takes the nearest integer: 1.6 -> 2 reads c3, 1.4 -> 1 reads c2.
     {"relative, rounded up",
@@ -237,6 +239,8 @@ TEST_F(VertexShaderTest, EachInstructionWritesItsDirect3DResult)
     for (const InstructionCase& test : kInstructionCases) {
         SCOPED_TRACE(test.name);
         std::vector<Tokens> body{op(Opcode::Mov, {d(oPos), s(v(0))})};
+        for (DWORD n = 0; n < 6; ++n)
+            body.push_back(op(Opcode::Mov, {d(r(n)), s(c(n))}));
         body.insert(body.end(), test.body.begin(), test.body.end());
         Tokens function{D3DVS_VERSION(1, 1)};
         for (const Tokens& instruction : body)
@@ -469,6 +473,25 @@ TEST_F(VertexShaderTest, DeclarationConstantsLoadWhenTheShaderIsSet)
     EXPECT_EQ(read[1], 0.4f);
 }
 
+// Constants go up only as they change; each program still sees every change, whichever
+// program was bound when it was made.
+TEST_F(VertexShaderTest, EveryProgramSeesEveryConstantChange)
+{
+    const DWORD readsC0 = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                          op(Opcode::Mov, {d(oD0), s(c(0))})}));
+    const DWORD readsC1 = create(program({op(Opcode::Mov, {d(oPos), s(v(0))}),
+                                          op(Opcode::Mov, {d(oD0), s(c(1))})}));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device->SetVertexShaderConstant(0, red, 1);
+    device->SetVertexShaderConstant(1, green, 1);
+    EXPECT_TRUE(colourNear(drawWith(readsC0), 0xFFFF0000));
+    device->SetVertexShaderConstant(0, blue, 1);  // changed while the other program is bound
+    EXPECT_TRUE(colourNear(drawWith(readsC1), 0xFF00FF00));
+    device->SetVertexShaderConstant(1, red, 1);
+    EXPECT_TRUE(colourNear(drawWith(readsC1), 0xFFFF0000));
+    EXPECT_TRUE(colourNear(drawWith(readsC0), 0xFF0000FF));
+}
+
 // Fog under a vertex shader: without table fog, oFog is the vertex fog factor whatever
 // FOGVERTEXMODE says; table fog works on oPos.w (here 1 of a 0..2 linear range) and ignores oFog.
 TEST_F(VertexShaderTest, FogComesFromOFogOrTheTableOnOPosW)
@@ -551,6 +574,10 @@ const MalformedCase kMalformed[] = {
      program({op(Opcode::Mov, {d(oPos), s(cRel(0))})})},
     {"a0 written by add", kClipDeclaration,
      program({op(Opcode::Add, {d(a0, "x"), s(c(0)), s(c(0))})})},
+    {"two constant registers", kClipDeclaration,
+     program({op(Opcode::Mad, {d(oPos), s(c(0)), s(c(0)), s(c(1))})})},
+    {"two input registers", kClipDeclaration,
+     program({op(Opcode::Add, {d(oPos), s(v(0)), s(v(1))})})},
     {"matrix past c95", kClipDeclaration, program({op(Opcode::M4x4, {d(oPos), s(v(0)), s(c(94))})})},
     {"data before a stream", {D3DVSD_REG(0, D3DVSDT_FLOAT4), D3DVSD_END()}, kGood},
     {"register v16", {D3DVSD_STREAM(0), D3DVSD_REG(16, D3DVSDT_FLOAT4), D3DVSD_END()}, kGood},

@@ -1,0 +1,133 @@
+#include "platform/d3d8/pixel_shader_translator.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/unit/platform/d3d8/pixel_shader_tokens.h"
+
+namespace {
+
+using namespace pstok;
+using d3d8::FfpKey;
+using d3d8::TextureKind;
+
+std::optional<d3d8::PixelShaderSource> translate(const Tokens& tokens, std::string* error,
+                                                 const FfpKey& key = {})
+{
+    const auto program = tok::decode(tokens.data(), tokens.size(), error);
+    if (!program)
+        return std::nullopt;
+    return d3d8::translatePixelShader(*program, key, error);
+}
+
+TEST(PixelShaderTranslator, RefusesProgramsThatBreakTheVersionsRules)
+{
+    const struct {
+        const char* what;
+        Tokens tokens;
+    } cases[] = {
+        {"vertex shader", {0xFFFE0101u, tok::kEndToken}},
+        {"t1 read before it is loaded", ps(1, {op(Opcode::Mov, {rD(0), t(1)})})},
+        {"r1 read before it is written", ps(1, {op(Opcode::Mov, {rD(0), r(1)})})},
+        {"alpha read where only rgb was written",
+         ps(1, {op(Opcode::Mov, {rD(0, kRgb), v(0)}), op(Opcode::Mov, {rD(1), r(0, kAaaa)})})},
+        {"texture instruction after arithmetic",
+         ps(1, {op(Opcode::Mov, {rD(0), v(0)}), op(Opcode::Tex, {tD(0)})})},
+        {"texbem from a later register",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexBem, {tD(1), t(2)})})},
+        {"texbem from an unloaded register", ps(1, {op(Opcode::TexBem, {tD(1), t(0)})})},
+        {"texm3x3tex without its pads",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x3Tex, {tD(3), t(0)})})},
+        {"texm3x3 pad interrupted",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x3Pad, {tD(1), t(0)}),
+                op(Opcode::Tex, {tD(2)})})},
+        {"texm3x2pad finished by texm3x3tex",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x2Pad, {tD(1), t(0)}),
+                op(Opcode::TexM3x3Tex, {tD(2), t(0)})})},
+        {"texm3x3 rows out of order",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x3Pad, {tD(1), t(0)}),
+                op(Opcode::TexM3x3Pad, {tD(3), t(0)}), op(Opcode::TexM3x3Tex, {tD(2), t(0)})})},
+        {"texm3x2 rows from different sources",
+         ps(2, {op(Opcode::Tex, {tD(0)}), op(Opcode::Tex, {tD(1)}),
+                op(Opcode::TexM3x2Pad, {tD(2), t(0)}), op(Opcode::TexM3x2Tex, {tD(3), t(1)})})},
+        {"texm3x3 sequence left open",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x3Pad, {tD(1), t(0)}),
+                op(Opcode::TexM3x3Pad, {tD(2), t(0)})})},
+        {"pad register read",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x2Pad, {tD(1), t(0)}),
+                op(Opcode::TexM3x2Tex, {tD(2), t(0)}), op(Opcode::Mov, {rD(0), t(1)})})},
+        {"register read after texm3x2depth",
+         ps(3, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexM3x2Pad, {tD(1), t(0)}),
+                op(Opcode::TexM3x2Depth, {tD(2), t(0)}), op(Opcode::Mov, {rD(0), t(2)})})},
+        {"cnd condition other than r0.a",
+         ps(1, {op(Opcode::Mov, {rD(1), v(0)}),
+                op(Opcode::Cnd, {rD(0), r(1, kAaaa), v(0), v(1)})})},
+        {"_x8 before 1.4", ps(1, {op(Opcode::Mov, {rD(0, kRgba, shift(3)), v(0)})})},
+        {"_d4 before 1.4", ps(3, {op(Opcode::Mov, {rD(0, kRgba, shift(-2)), v(0)})})},
+        {"_x2 source before 1.4", ps(1, {op(Opcode::Mov, {rD(0), v(0, kXyzw, SourceModifier::X2)})})},
+        {"result modifier on tex", ps(1, {op(Opcode::Tex, {tD(0) | kSat})})},
+        {"co-issue without a first instruction", ps(1, {co(Opcode::Mov, {rD(0, kA), v(0)})})},
+        {"three co-issued", ps(1, {op(Opcode::Mov, {rD(0, kRgb), v(0)}), co(Opcode::Mov, {rD(0, kA), v(0)}),
+                                   co(Opcode::Mov, {rD(1, kA), v(0)})})},
+        {"co-issued writes overlap",
+         ps(1, {op(Opcode::Mov, {rD(0), v(0)}), co(Opcode::Mov, {rD(0, kA), v(1)})})},
+        {"co-issued texture instruction", ps(1, {op(Opcode::Mov, {rD(0), v(0)}), co(Opcode::Tex, {tD(0)})})},
+        {"1.4 t register in arithmetic", ps(4, {op(Opcode::Mov, {rD(0), t(0)})})},
+        {"1.4 v0 in phase 1",
+         ps(4, {op(Opcode::Mov, {rD(0), v(0)}), op(Opcode::Phase), op(Opcode::Mov, {rD(0), r(0)})})},
+        {"1.4 texld from r in phase 1",
+         ps(4, {op(Opcode::Tex, {rD(0), t(0)}), op(Opcode::Tex, {rD(1), r(0)}), op(Opcode::Phase)})},
+        {"1.4 texld reading .yxz", ps(4, {op(Opcode::Tex, {rD(0), t(0, 0xE1)})})},
+        {"1.4 bem in phase 2", ps(4, {op(Opcode::Mov, {rD(0), c(0)}), op(Opcode::Bem, {rD(1, kRg), r(0), r(0)})})},
+        {"1.4 bem writing rgb",
+         ps(4, {op(Opcode::Mov, {rD(0), c(0)}), op(Opcode::Bem, {rD(1, kRgb), r(0), r(0)}),
+                op(Opcode::Phase)})},
+        {"1.4 second phase marker", ps(4, {op(Opcode::Phase), op(Opcode::Phase)})},
+        {"1.4 alpha lost at the phase marker",
+         ps(4, {op(Opcode::Mov, {rD(0), c(0)}), op(Opcode::Phase), op(Opcode::Mov, {rD(1), r(0)})})},
+        {"1.4 texcrd leaves alpha undefined",
+         ps(4, {op(Opcode::TexCoord, {rD(0), t(0)}), op(Opcode::Mov, {rD(1), r(0, kAaaa)})})},
+        {"1.4 texdepth on r4",
+         ps(4, {op(Opcode::Phase), op(Opcode::TexDepth, {rD(4)})})},
+        {"1.4 r5 used after texdepth",
+         ps(4, {op(Opcode::Mov, {rD(5), c(0)}), op(Opcode::Phase), op(Opcode::TexDepth, {rD(5)}),
+                op(Opcode::Mov, {rD(0), r(5)})})},
+        {"1.4 _dz on an arithmetic source",
+         ps(4, {op(Opcode::Mov, {rD(0), c(0, kXyzw, SourceModifier::DivideZ)})})},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(translate(c.tokens, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(PixelShaderTranslator, ReportsTheInputsAndOutputsTheProgramUses)
+{
+    FfpKey key;
+    const TextureKind kinds[] = {TextureKind::Flat, TextureKind::None, TextureKind::Cube,
+                                 TextureKind::Flat};
+    for (int s = 0; s < 4; ++s)
+        key.stages[s].texture = kinds[s];
+    std::string error;
+    // ps.1.1: t0 sampled, t1 read as a colour, t2 sampled from the texreg2ar of t0.
+    const auto ps11 = translate(
+        ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexCoord, {tD(1)}),
+               op(Opcode::TexReg2AR, {tD(2), t(0)}), op(Opcode::Add, {rD(0), t(1), t(2)})}),
+        &error, key);
+    ASSERT_TRUE(ps11) << error;
+    EXPECT_EQ(ps11->coordinateSets, 0x3);  // texreg2ar reads no coordinates of its own
+    EXPECT_EQ(ps11->samplers, 0x5);
+    EXPECT_FALSE(ps11->writesDepth);
+
+    // ps.1.4: stage 3 sampled with coordinate set 1; texdepth replaces the depth.
+    const auto ps14 = translate(
+        ps(4, {op(Opcode::Tex, {rD(3), t(1)}), op(Opcode::Mov, {rD(5), r(3)}),
+               op(Opcode::Phase), op(Opcode::TexDepth, {rD(5)}), op(Opcode::Mov, {rD(0), v(0)})}),
+        &error, key);
+    ASSERT_TRUE(ps14) << error;
+    EXPECT_EQ(ps14->coordinateSets, 0x2);
+    EXPECT_EQ(ps14->samplers, 0x8);
+    EXPECT_TRUE(ps14->writesDepth);
+}
+
+}  // namespace
