@@ -18,11 +18,11 @@ BOOL prefetchRange(const WIN32_MEMORY_RANGE_ENTRY& range)
     const std::uintptr_t begin = address & ~(page - 1);
     const std::uintptr_t end = (address + range.NumberOfBytes + page - 1) & ~(page - 1);
     void* const start = reinterpret_cast<void*>(begin);
-    // Populating for writing fails with EFAULT on a read-only mapping; such pages are only
+    // Populating for writing fails with EINVAL on a read-only mapping; such pages are only
     // read later, so populating them for reading is what the caller wants.
     if (madvise(start, end - begin, MADV_POPULATE_WRITE) == 0)
         return TRUE;
-    if (errno == EFAULT && madvise(start, end - begin, MADV_POPULATE_READ) == 0)
+    if (errno == EINVAL && madvise(start, end - begin, MADV_POPULATE_READ) == 0)
         return TRUE;
     win32::setLastErrorFromErrno();
     return FALSE;

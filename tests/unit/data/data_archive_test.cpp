@@ -237,4 +237,30 @@ TEST(DataArchive, CompressedFilesSubBlocksAndSolidChains)
     EXPECT_EQ(loaded.files(), expected);
 }
 
+TEST(DataArchive, LargeFilesAcrossReadChunksAndReplacedEntries)
+{
+    // Stored files larger than one read chunk (1 MiB), and a name whose compressed later
+    // version replaces a larger stored one.
+    const Bytes big = sample((5u << 19) + 17, 7);
+    const Bytes exactChunk = sample(1u << 20, 13);
+    const Bytes replacement = sample(300000, 5);
+    const Bytes archive = withMain()
+                              .file("big.bin", big)
+                              .file("same.bin", big)
+                              .file("chunk.bin", exactChunk)
+                              .file("same.bin", compressed(replacement),
+                                    FileSpec()
+                                        .withFlags(static_cast<std::uint16_t>(rar::longBlock | rar::fileDictionary4M))
+                                        .withMethod(0x33)
+                                        .withUnpSize(static_cast<std::uint32_t>(replacement.size())))
+                              .end()
+                              .bytes;
+    test::TempFolder folder;
+    test::writeShow(folder / "show", archive);
+    const DataArchive loaded((folder / "show").c_str());
+    const std::map<std::string, Bytes> expected = {
+        {"big.bin", big}, {"chunk.bin", exactChunk}, {"same.bin", replacement}};
+    EXPECT_EQ(loaded.files(), expected);
+}
+
 } // namespace
