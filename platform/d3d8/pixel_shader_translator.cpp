@@ -1,5 +1,6 @@
 #include "platform/d3d8/pixel_shader_translator.h"
 
+#include <bit>
 #include <sstream>
 
 namespace d3d8 {
@@ -85,6 +86,16 @@ unsigned readComponents(const SourceParam& s, unsigned used)
 
 std::string number(int n) { return std::to_string(n); }
 
+// Read ports: how many different registers of one file an arithmetic instruction may read.
+int readPorts(RegisterType type, int minor)
+{
+    switch (type) {
+    case RegisterType::Temp: return minor == 4 ? 3 : 2;
+    case RegisterType::AddrOrTexture: return minor == 1 ? 2 : minor == 4 ? 1 : 3;
+    default: return 2;
+    }
+}
+
 class Translator {
 public:
     Translator(const Program& program, const FfpKey& key, std::string* error)
@@ -104,6 +115,7 @@ private:
     bool translateGroup(std::size_t begin, std::size_t end);
     bool translatePhase();
     bool translateArithmetic(const std::vector<const Instruction*>& group, std::size_t first);
+    bool checkReadPorts(const std::vector<const Instruction*>& group, std::size_t first);
     std::optional<std::string> arithmeticValue(const Instruction& in);
     bool translateTexture(const Instruction& in);
     bool translateTexture14(const Instruction& in);
@@ -300,6 +312,8 @@ bool Translator::translateArithmetic(const std::vector<const Instruction*>& grou
                                      std::size_t first)
 {
     arithmeticSeen_ = true;
+    if (!checkReadPorts(group, first))
+        return false;
     if (group.size() == 2) {
         const DestParam& a = group[0]->dest;
         const DestParam& b = group[1]->dest;
@@ -337,6 +351,31 @@ bool Translator::translateArithmetic(const std::vector<const Instruction*>& grou
                   << maskText(d.writeMask) << ";\n";
         std::uint8_t& written = temp ? tempWritten_[d.index] : textureWritten_[d.index];
         written |= d.writeMask;
+    }
+    return true;
+}
+
+// Each instruction reads at most readPorts different registers of a file; a co-issued pair at
+// most three of one file between them.
+bool Translator::checkReadPorts(const std::vector<const Instruction*>& group, std::size_t first)
+{
+    for (const RegisterType type : {RegisterType::Temp, RegisterType::Input, RegisterType::Const,
+                                    RegisterType::AddrOrTexture}) {
+        const std::string file = type == RegisterType::Temp ? "r"
+            : type == RegisterType::Input ? "v" : type == RegisterType::Const ? "c" : "t";
+        unsigned pair = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            current_ = first + i;
+            unsigned read = 0;
+            for (const SourceParam& s : group[i]->sources)
+                if (s.type == type)
+                    read |= 1u << s.index;
+            if (std::popcount(read) > readPorts(type, program_.minor))
+                return fail("more different " + file + " registers read than the version's read ports");
+            pair |= read;
+        }
+        if (std::popcount(pair) > 3)
+            return fail("co-issued pair reads more than three different " + file + " registers");
     }
     return true;
 }

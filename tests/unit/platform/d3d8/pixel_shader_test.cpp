@@ -181,6 +181,25 @@ TEST_F(PixelShaderTest, DepthInstructionsReplaceThePixelsDepth)
     }
 }
 
+// Under the fixed-function vertex half stage n reads the set its TEXCOORDINDEX names, and
+// ps.1.1-1.3 `tex` divides by the component D3DTTFF_PROJECTED names: set 3 (-0.75, 0, 2) reads
+// red at u = -0.75, green at u = -0.375.
+TEST_F(PixelShaderTest, TexReadsTheStagesCoordinatesAndHonoursProjection)
+{
+    const DWORD tex = create(ps(1, {op(Opcode::Tex, {tD(1)}), op(Opcode::Mov, {rD(0), t(1)})}));
+    const DWORD texld = create(ps(4, {op(Opcode::Tex, {rD(1), t(3)}), op(Opcode::Mov, {rD(0), r(1)})}));
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 3);
+    EXPECT_TRUE(colourNear(drawWith(tex), 0xFFFF0000));
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    EXPECT_TRUE(colourNear(drawWith(tex), 0xFF00FF00));
+    // ps.1.4 ignores the flag; its source register chooses the set.
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    EXPECT_TRUE(colourNear(drawWith(texld), 0xFFFF0000));
+    device->SetPixelShader(0);
+    device->DeletePixelShader(tex);
+    device->DeletePixelShader(texld);
+}
+
 TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
 {
     const DWORD shader = create(ps(1, {op(Opcode::Mov, {rD(0), v(0)})}));
