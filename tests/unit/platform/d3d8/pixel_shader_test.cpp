@@ -62,6 +62,7 @@ protected:
         device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits(0.25f));
         device->SetPixelShaderConstant(0, kConstants, 5);
         device->SetVertexShader(kShaderFvf);
+        std::memcpy(coords, kCoords, sizeof coords);
     }
     void TearDown() override
     {
@@ -117,7 +118,7 @@ protected:
         const float xs[2] = {x0 - 0.5f, x1 - 0.5f}, ys[2] = {-0.5f, kSize - 0.5f};
         for (int i = 0; i < 4; ++i) {
             quad[i] = {xs[i & 1], ys[i >> 1], z, 1.0f, diffuse, 0x40FF8000, {}};
-            std::memcpy(quad[i].coords, kCoords, sizeof kCoords);
+            std::memcpy(quad[i].coords, coords, sizeof coords);
         }
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
     }
@@ -135,6 +136,7 @@ protected:
     }
     DWORD targetPixel(UINT x, UINT y) { return readSurface(level)[y * kSize + x]; }
 
+    float coords[4][4] = {};  // the scene's coordinate sets, kCoords unless a test changes them
     IDirect3DTexture8* target = nullptr;
     IDirect3DSurface8* level = nullptr;
     IDirect3DSurface8* depth = nullptr;
@@ -198,6 +200,44 @@ TEST_F(PixelShaderTest, TexReadsTheStagesCoordinatesAndHonoursProjection)
     device->SetPixelShader(0);
     device->DeletePixelShader(tex);
     device->DeletePixelShader(texld);
+}
+
+// A depth texture samples as a comparison of the coordinate's z, in units of the depth format,
+// with the stored depth (here 0.5): 1 where z lies in front, 0 behind; projected by w.
+TEST_F(PixelShaderTest, DepthTexturesSampleAsShadowComparisons)
+{
+    IDirect3DTexture8* shadowMap = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8,
+                                    D3DPOOL_DEFAULT, &shadowMap),
+              D3D_OK);
+    IDirect3DSurface8* shadowSurface = nullptr;
+    shadowMap->GetSurfaceLevel(0, &shadowSurface);
+    ASSERT_EQ(device->SetRenderTarget(level, shadowSurface), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+    ASSERT_EQ(device->SetRenderTarget(level, depth), D3D_OK);
+    device->SetTexture(0, shadowMap);
+    const DWORD shader = create(ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::Mov, {rD(0), t(0)})}));
+    constexpr float kDepthUnits = 16777215.0f;
+    const struct {
+        float z, w;
+        DWORD flags;
+        DWORD expected;
+    } cases[] = {
+        {0.25f * kDepthUnits, 1.0f, 0, 0xFFFFFFFF},
+        {0.75f * kDepthUnits, 1.0f, 0, 0x00000000},
+        {0.75f * kDepthUnits, 2.0f, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        const float set0[4] = {0.5f * c.w, 0.5f * c.w, c.z, c.w};
+        std::memcpy(coords[0], set0, sizeof set0);
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+        EXPECT_TRUE(colourNear(drawWith(shader), c.expected)) << c.z << " / " << c.w;
+    }
+    device->SetPixelShader(0);
+    device->SetTexture(0, flat);
+    device->DeletePixelShader(shader);
+    shadowSurface->Release();
+    shadowMap->Release();
 }
 
 TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
