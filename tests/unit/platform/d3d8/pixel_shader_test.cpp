@@ -339,5 +339,53 @@ TEST_F(PixelShaderTest, HandlesAndConstantsFollowTheDeviceRules)
     EXPECT_EQ(device->DeletePixelShader(shader), D3DERR_INVALIDCALL);
 }
 
+// A state block replays SetPixelShader (which loads the def constants again) and then the
+// constants recorded after it.
+TEST_F(PixelShaderTest, StateBlocksReplayTheShaderAndItsConstants)
+{
+    const DWORD shader = create(ps(1, {def(5, 0.5f, 0.25f, 0.75f, 1.0f), op(Opcode::Add, {rD(0), c(5), c(6)})}));
+    const float blue[4] = {0.0f, 0.0f, 0.25f, 0.0f};
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    device->SetPixelShader(shader);
+    device->SetPixelShaderConstant(6, blue, 1);
+    DWORD block = 0;
+    ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+    DWORD bound = 1;
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, 0u);  // recording changed nothing
+    const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    device->SetPixelShaderConstant(5, red, 1);
+    ASSERT_EQ(device->ApplyStateBlock(block), D3D_OK);
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, shader);
+    EXPECT_TRUE(colourNear(drawBound(), 0xFF8040FF));
+    device->DeleteStateBlock(block);
+    device->SetPixelShader(0);
+    device->DeletePixelShader(shader);
+}
+
+// Shaders survive a device reset, as Direct3D's do; the bound one goes back to none.
+using PixelShaderResetTest = GlDeviceTest;
+TEST_F(PixelShaderResetTest, ShadersSurviveAReset)
+{
+    DWORD shader = 0;
+    const Tokens tokens = ps(1, {op(Opcode::Mov, {rD(0), c(0)})});
+    ASSERT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK);
+    device->SetPixelShader(shader);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    DWORD bound = 1;
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, 0u);
+    ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    device->SetPixelShaderConstant(0, green, 1);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetVertexShader(kQuadFvf);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    drawQuad(0.0f, 0.0f, 64.0f, 64.0f, 0xFFFFFFFF);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF00FF00));
+    EXPECT_EQ(device->DeletePixelShader(shader), D3D_OK);
+}
+
 }  // namespace
 }  // namespace d3d8test
