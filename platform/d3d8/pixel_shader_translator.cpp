@@ -1,7 +1,10 @@
 #include "platform/d3d8/pixel_shader_translator.h"
 
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 namespace d3d8 {
 namespace {
@@ -103,7 +106,7 @@ public:
     {
     }
 
-    std::optional<PixelShaderSource> run();
+    std::optional<std::string> run();
 
 private:
     bool fail(const std::string& reason);
@@ -134,7 +137,9 @@ private:
     const bool ps14_;
     std::size_t current_ = 0;  // instruction being translated, for messages
     std::ostringstream body_;
-    PixelShaderSource out_;
+    unsigned coordinateSets_ = 0;  // bit n: reads vCoord<n>
+    unsigned samplers_ = 0;        // bit n: samples stage n
+    bool writesDepth_ = false;     // texm3x2depth / texdepth replace the pixel's depth
     // Components of each register that hold a value; retired registers may not be used again.
     std::array<std::uint8_t, 6> tempWritten_{};
     std::array<std::uint8_t, 4> textureWritten_{};
@@ -162,7 +167,7 @@ bool Translator::fail(const std::string& reason)
     return false;
 }
 
-std::optional<PixelShaderSource> Translator::run()
+std::optional<std::string> Translator::run()
 {
     if (program_.stage != shader::Stage::Pixel || program_.major != 1 || program_.minor < 1 ||
         program_.minor > 4) {
@@ -188,8 +193,7 @@ std::optional<PixelShaderSource> Translator::run()
         fail("texm3x" + number(matrix_.rows) + " sequence is not finished");
         return std::nullopt;
     }
-    out_.fragment = assemble();
-    return out_;
+    return assemble();
 }
 
 bool Translator::translateGroup(std::size_t begin, std::size_t end)
@@ -444,7 +448,7 @@ std::optional<std::string> Translator::arithmeticValue(const Instruction& in)
 
 std::string Translator::coordinate(int set)
 {
-    out_.coordinateSets |= std::uint8_t(1u << set);
+    coordinateSets_ |= 1u << set;
     return "vCoord" + number(set);
 }
 
@@ -457,12 +461,12 @@ std::string Translator::sample(int stage, const std::string& coord)
     case TextureKind::None:
         return "vec4(0.0, 0.0, 0.0, 1.0)";
     case TextureKind::Cube:
-        out_.samplers |= std::uint8_t(1u << stage);
+        samplers_ |= 1u << stage;
         return "texture(" + sampler + ", (" + coord + ").xyz)";
     case TextureKind::Shadow16:
     case TextureKind::Shadow24: {
         // Depth textures compare as the fixed-function stages do: z in units of the depth.
-        out_.samplers |= std::uint8_t(1u << stage);
+        samplers_ |= 1u << stage;
         const char* scale = key_.stages[stage].texture == TextureKind::Shadow16 ? "65535.0" : "16777215.0";
         return "vec4(texture(" + sampler + ", vec3((" + coord + ").xy, (" + coord + ").z / " +
                scale + ")))";
@@ -470,7 +474,7 @@ std::string Translator::sample(int stage, const std::string& coord)
     case TextureKind::Flat:
         break;
     }
-    out_.samplers |= std::uint8_t(1u << stage);
+    samplers_ |= 1u << stage;
     return "texture(" + sampler + ", (" + coord + ").xy)";
 }
 
@@ -597,7 +601,7 @@ bool Translator::translateTexture(const Instruction& in)
         // The depth is z / w, 1 where w is 0; the register is spent afterwards.
         body_ << "    {\n        float w = " << v << ";\n        depthOut = w == 0.0 ? 1.0 : "
               << u << " / w;\n    }\n";
-        out_.writesDepth = true;
+        writesDepth_ = true;
         retiredTextures_ |= 1u << m;
         loads = false;
         break;
@@ -729,7 +733,7 @@ bool Translator::translateTexture14(const Instruction& in)
         if (!readable(RegisterType::Temp, 5, 0x3))
             return false;
         body_ << "    depthOut = r5.y == 0.0 ? 1.0 : r5.x / r5.y;\n";
-        out_.writesDepth = true;
+        writesDepth_ = true;
         retiredTemps_ |= 1u << 5;
         return true;
     default:
@@ -746,11 +750,11 @@ std::string Translator::assemble() const
        << interp << "in vec4 vSpecular;\n"
        << "in float vFogDepth;\n";
     for (int set = 0; set < 8; ++set)
-        if (out_.coordinateSets & (1u << set))
+        if (coordinateSets_ & (1u << set))
             fs << "in vec4 vCoord" << set << ";\n";
     fs << "uniform vec4 uPsConst[8];\n" << fragmentEpilogueDeclarations();
     for (int s = 0; s < int(kPixelShaderStages); ++s) {
-        if (out_.samplers & (1u << s)) {
+        if (samplers_ & (1u << s)) {
             const TextureKind kind = key_.stages[s].texture;
             fs << "uniform "
                << (kind == TextureKind::Cube ? "samplerCube"
@@ -777,10 +781,10 @@ std::string Translator::assemble() const
     for (int i = 0; i < 8; ++i)
         if (constantsRead_ & (1u << i))
             fs << "    vec4 c" << i << " = clamp(uPsConst[" << i << "], -1.0, 1.0);\n";
-    if (out_.writesDepth)
+    if (writesDepth_)
         fs << "    float depthOut = gl_FragCoord.z;\n";
     fs << body_.str();
-    if (out_.writesDepth)
+    if (writesDepth_)
         fs << "    gl_FragDepth = clamp(depthOut, 0.0, 1.0);\n";
     // r0 is the pixel's colour, taken into [0, 1] as the target stores it; fog and the alpha
     // test follow as after the fixed-function stages.
@@ -790,9 +794,8 @@ std::string Translator::assemble() const
 
 }  // namespace
 
-std::optional<PixelShaderSource> translatePixelShader(const shader::Program& program,
-                                                      const FfpKey& key,
-                                                      std::string* error)
+std::optional<std::string> translatePixelShader(const shader::Program& program,
+                                                const FfpKey& key, std::string* error)
 {
     return Translator(program, key, error).run();
 }

@@ -12,7 +12,6 @@
 // uPsConst[8], uTex<n>, uBumpMat<n> / uBumpLum<n> (as the fixed-function programs name them),
 // uFogColor, uFogParams and uAlphaRef. def instructions leave no trace in the text: Direct3D 8
 // loads their values into the constant registers when the shader is set (the device does).
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,18 +20,11 @@
 
 namespace d3d8 {
 
-struct PixelShaderSource {
-    std::string fragment;
-    std::uint8_t coordinateSets = 0;  // bit n: reads vCoord<n>
-    std::uint8_t samplers = 0;        // bit n: samples stage n (declares uTex<n>)
-    bool writesDepth = false;         // texm3x2depth / texdepth replace the pixel's depth
-};
-
 // The fragment shader for `program`, or nullopt with the reason in `error` when the program
 // is not a valid pixel shader. Validity does not depend on the key. Of the key it reads the
 // texture kind and projectedCount of stages 0-5 (ps.1.1-1.3 `tex` honours D3DTTFF_PROJECTED;
 // ps.1.4 ignores it), flatShade, and the fog and alpha test fields of fragmentEpilogue.
-std::optional<PixelShaderSource> translatePixelShader(const shader::Program& program,
-                                                      const FfpKey& key, std::string* error);
+std::optional<std::string> translatePixelShader(const shader::Program& program,
+                                                const FfpKey& key, std::string* error);
 
 }  // namespace d3d8

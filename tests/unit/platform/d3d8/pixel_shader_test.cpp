@@ -240,7 +240,7 @@ TEST_F(PixelShaderTest, DepthTexturesSampleAsShadowComparisons)
     shadowMap->Release();
 }
 
-TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
+TEST_F(PixelShaderTest, FogAlphaTestAndShadingFollowTheShader)
 {
     const DWORD shader = create(ps(1, {op(Opcode::Mov, {rD(0), v(0)})}));
     // Table fog on the vertices' w of 1 between 0 and 2: half the fog colour.
@@ -257,6 +257,10 @@ TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
     EXPECT_TRUE(colourNear(drawWith(shader), 0xCC336699));
     device->SetRenderState(D3DRS_ALPHAREF, 0xD0);
     EXPECT_EQ(drawWith(shader), kKilled);
+    // Flat shading: the colour registers are not interpolated, in both halves alike.
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    EXPECT_TRUE(colourNear(drawWith(shader), 0xCC336699));
 }
 
 // A vertex shader's oD0 and oT0 reach the pixel shader's v0 and t0.
