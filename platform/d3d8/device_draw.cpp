@@ -384,14 +384,14 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
     ProgramSource source;
     std::string error;
     if (const PixelShaderObject* pixel = pixelShaderObject(key.pixelShader)) {
-        const std::optional<PixelShaderSource> text =
+        const std::optional<std::string> text =
             translatePixelShader(pixel->program, key.ffp, &error);
         if (!text) {
             std::fprintf(stderr, "d3d8: pixel shader %u not translated: %s\n",
                          unsigned(key.pixelShader), error.c_str());
             return std::nullopt;
         }
-        source.fragment = text->fragment;
+        source.fragment = *text;
     } else {
         source.fragment = ffpFragmentSource(key.ffp);
     }

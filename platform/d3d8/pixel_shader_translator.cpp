@@ -1,6 +1,10 @@
 #include "platform/d3d8/pixel_shader_translator.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 namespace d3d8 {
 namespace {
@@ -85,6 +89,16 @@ unsigned readComponents(const SourceParam& s, unsigned used)
 
 std::string number(int n) { return std::to_string(n); }
 
+// Read ports: how many different registers of one file an arithmetic instruction may read.
+int readPorts(RegisterType type, int minor)
+{
+    switch (type) {
+    case RegisterType::Temp: return minor == 4 ? 3 : 2;
+    case RegisterType::AddrOrTexture: return minor == 1 ? 2 : minor == 4 ? 1 : 3;
+    default: return 2;
+    }
+}
+
 class Translator {
 public:
     Translator(const Program& program, const FfpKey& key, std::string* error)
@@ -92,7 +106,7 @@ public:
     {
     }
 
-    std::optional<PixelShaderSource> run();
+    std::optional<std::string> run();
 
 private:
     bool fail(const std::string& reason);
@@ -104,6 +118,7 @@ private:
     bool translateGroup(std::size_t begin, std::size_t end);
     bool translatePhase();
     bool translateArithmetic(const std::vector<const Instruction*>& group, std::size_t first);
+    bool checkReadPorts(const std::vector<const Instruction*>& group, std::size_t first);
     std::optional<std::string> arithmeticValue(const Instruction& in);
     bool translateTexture(const Instruction& in);
     bool translateTexture14(const Instruction& in);
@@ -122,7 +137,9 @@ private:
     const bool ps14_;
     std::size_t current_ = 0;  // instruction being translated, for messages
     std::ostringstream body_;
-    PixelShaderSource out_;
+    unsigned coordinateSets_ = 0;  // bit n: reads vCoord<n>
+    unsigned samplers_ = 0;        // bit n: samples stage n
+    bool writesDepth_ = false;     // texm3x2depth / texdepth replace the pixel's depth
     // Components of each register that hold a value; retired registers may not be used again.
     std::array<std::uint8_t, 6> tempWritten_{};
     std::array<std::uint8_t, 4> textureWritten_{};
@@ -150,7 +167,7 @@ bool Translator::fail(const std::string& reason)
     return false;
 }
 
-std::optional<PixelShaderSource> Translator::run()
+std::optional<std::string> Translator::run()
 {
     if (program_.stage != shader::Stage::Pixel || program_.major != 1 || program_.minor < 1 ||
         program_.minor > 4) {
@@ -176,8 +193,7 @@ std::optional<PixelShaderSource> Translator::run()
         fail("texm3x" + number(matrix_.rows) + " sequence is not finished");
         return std::nullopt;
     }
-    out_.fragment = assemble();
-    return out_;
+    return assemble();
 }
 
 bool Translator::translateGroup(std::size_t begin, std::size_t end)
@@ -300,6 +316,8 @@ bool Translator::translateArithmetic(const std::vector<const Instruction*>& grou
                                      std::size_t first)
 {
     arithmeticSeen_ = true;
+    if (!checkReadPorts(group, first))
+        return false;
     if (group.size() == 2) {
         const DestParam& a = group[0]->dest;
         const DestParam& b = group[1]->dest;
@@ -337,6 +355,31 @@ bool Translator::translateArithmetic(const std::vector<const Instruction*>& grou
                   << maskText(d.writeMask) << ";\n";
         std::uint8_t& written = temp ? tempWritten_[d.index] : textureWritten_[d.index];
         written |= d.writeMask;
+    }
+    return true;
+}
+
+// Each instruction reads at most readPorts different registers of a file; a co-issued pair at
+// most three of one file between them.
+bool Translator::checkReadPorts(const std::vector<const Instruction*>& group, std::size_t first)
+{
+    for (const RegisterType type : {RegisterType::Temp, RegisterType::Input, RegisterType::Const,
+                                    RegisterType::AddrOrTexture}) {
+        const std::string file = type == RegisterType::Temp ? "r"
+            : type == RegisterType::Input ? "v" : type == RegisterType::Const ? "c" : "t";
+        unsigned pair = 0;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            current_ = first + i;
+            unsigned read = 0;
+            for (const SourceParam& s : group[i]->sources)
+                if (s.type == type)
+                    read |= 1u << s.index;
+            if (std::popcount(read) > readPorts(type, program_.minor))
+                return fail("more different " + file + " registers read than the version's read ports");
+            pair |= read;
+        }
+        if (std::popcount(pair) > 3)
+            return fail("co-issued pair reads more than three different " + file + " registers");
     }
     return true;
 }
@@ -405,7 +448,7 @@ std::optional<std::string> Translator::arithmeticValue(const Instruction& in)
 
 std::string Translator::coordinate(int set)
 {
-    out_.coordinateSets |= std::uint8_t(1u << set);
+    coordinateSets_ |= 1u << set;
     return "vCoord" + number(set);
 }
 
@@ -418,12 +461,12 @@ std::string Translator::sample(int stage, const std::string& coord)
     case TextureKind::None:
         return "vec4(0.0, 0.0, 0.0, 1.0)";
     case TextureKind::Cube:
-        out_.samplers |= std::uint8_t(1u << stage);
+        samplers_ |= 1u << stage;
         return "texture(" + sampler + ", (" + coord + ").xyz)";
     case TextureKind::Shadow16:
     case TextureKind::Shadow24: {
         // Depth textures compare as the fixed-function stages do: z in units of the depth.
-        out_.samplers |= std::uint8_t(1u << stage);
+        samplers_ |= 1u << stage;
         const char* scale = key_.stages[stage].texture == TextureKind::Shadow16 ? "65535.0" : "16777215.0";
         return "vec4(texture(" + sampler + ", vec3((" + coord + ").xy, (" + coord + ").z / " +
                scale + ")))";
@@ -431,7 +474,7 @@ std::string Translator::sample(int stage, const std::string& coord)
     case TextureKind::Flat:
         break;
     }
-    out_.samplers |= std::uint8_t(1u << stage);
+    samplers_ |= 1u << stage;
     return "texture(" + sampler + ", (" + coord + ").xy)";
 }
 
@@ -558,7 +601,7 @@ bool Translator::translateTexture(const Instruction& in)
         // The depth is z / w, 1 where w is 0; the register is spent afterwards.
         body_ << "    {\n        float w = " << v << ";\n        depthOut = w == 0.0 ? 1.0 : "
               << u << " / w;\n    }\n";
-        out_.writesDepth = true;
+        writesDepth_ = true;
         retiredTextures_ |= 1u << m;
         loads = false;
         break;
@@ -690,7 +733,7 @@ bool Translator::translateTexture14(const Instruction& in)
         if (!readable(RegisterType::Temp, 5, 0x3))
             return false;
         body_ << "    depthOut = r5.y == 0.0 ? 1.0 : r5.x / r5.y;\n";
-        out_.writesDepth = true;
+        writesDepth_ = true;
         retiredTemps_ |= 1u << 5;
         return true;
     default:
@@ -707,11 +750,11 @@ std::string Translator::assemble() const
        << interp << "in vec4 vSpecular;\n"
        << "in float vFogDepth;\n";
     for (int set = 0; set < 8; ++set)
-        if (out_.coordinateSets & (1u << set))
+        if (coordinateSets_ & (1u << set))
             fs << "in vec4 vCoord" << set << ";\n";
     fs << "uniform vec4 uPsConst[8];\n" << fragmentEpilogueDeclarations();
     for (int s = 0; s < int(kPixelShaderStages); ++s) {
-        if (out_.samplers & (1u << s)) {
+        if (samplers_ & (1u << s)) {
             const TextureKind kind = key_.stages[s].texture;
             fs << "uniform "
                << (kind == TextureKind::Cube ? "samplerCube"
@@ -738,10 +781,10 @@ std::string Translator::assemble() const
     for (int i = 0; i < 8; ++i)
         if (constantsRead_ & (1u << i))
             fs << "    vec4 c" << i << " = clamp(uPsConst[" << i << "], -1.0, 1.0);\n";
-    if (out_.writesDepth)
+    if (writesDepth_)
         fs << "    float depthOut = gl_FragCoord.z;\n";
     fs << body_.str();
-    if (out_.writesDepth)
+    if (writesDepth_)
         fs << "    gl_FragDepth = clamp(depthOut, 0.0, 1.0);\n";
     // r0 is the pixel's colour, taken into [0, 1] as the target stores it; fog and the alpha
     // test follow as after the fixed-function stages.
@@ -751,9 +794,8 @@ std::string Translator::assemble() const
 
 }  // namespace
 
-std::optional<PixelShaderSource> translatePixelShader(const shader::Program& program,
-                                                      const FfpKey& key,
-                                                      std::string* error)
+std::optional<std::string> translatePixelShader(const shader::Program& program,
+                                                const FfpKey& key, std::string* error)
 {
     return Translator(program, key, error).run();
 }

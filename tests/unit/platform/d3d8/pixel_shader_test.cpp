@@ -62,6 +62,7 @@ protected:
         device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits(0.25f));
         device->SetPixelShaderConstant(0, kConstants, 5);
         device->SetVertexShader(kShaderFvf);
+        std::memcpy(coords, kCoords, sizeof coords);
     }
     void TearDown() override
     {
@@ -117,7 +118,7 @@ protected:
         const float xs[2] = {x0 - 0.5f, x1 - 0.5f}, ys[2] = {-0.5f, kSize - 0.5f};
         for (int i = 0; i < 4; ++i) {
             quad[i] = {xs[i & 1], ys[i >> 1], z, 1.0f, diffuse, 0x40FF8000, {}};
-            std::memcpy(quad[i].coords, kCoords, sizeof kCoords);
+            std::memcpy(quad[i].coords, coords, sizeof coords);
         }
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
     }
@@ -135,6 +136,7 @@ protected:
     }
     DWORD targetPixel(UINT x, UINT y) { return readSurface(level)[y * kSize + x]; }
 
+    float coords[4][4] = {};  // the scene's coordinate sets, kCoords unless a test changes them
     IDirect3DTexture8* target = nullptr;
     IDirect3DSurface8* level = nullptr;
     IDirect3DSurface8* depth = nullptr;
@@ -181,7 +183,64 @@ TEST_F(PixelShaderTest, DepthInstructionsReplaceThePixelsDepth)
     }
 }
 
-TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
+// Under the fixed-function vertex half stage n reads the set its TEXCOORDINDEX names, and
+// ps.1.1-1.3 `tex` divides by the component D3DTTFF_PROJECTED names: set 3 (-0.75, 0, 2) reads
+// red at u = -0.75, green at u = -0.375.
+TEST_F(PixelShaderTest, TexReadsTheStagesCoordinatesAndHonoursProjection)
+{
+    const DWORD tex = create(ps(1, {op(Opcode::Tex, {tD(1)}), op(Opcode::Mov, {rD(0), t(1)})}));
+    const DWORD texld = create(ps(4, {op(Opcode::Tex, {rD(1), t(3)}), op(Opcode::Mov, {rD(0), r(1)})}));
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 3);
+    EXPECT_TRUE(colourNear(drawWith(tex), 0xFFFF0000));
+    device->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    EXPECT_TRUE(colourNear(drawWith(tex), 0xFF00FF00));
+    // ps.1.4 ignores the flag; its source register chooses the set.
+    device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+    EXPECT_TRUE(colourNear(drawWith(texld), 0xFFFF0000));
+    device->SetPixelShader(0);
+    device->DeletePixelShader(tex);
+    device->DeletePixelShader(texld);
+}
+
+// A depth texture samples as a comparison of the coordinate's z, in units of the depth format,
+// with the stored depth (here 0.5): 1 where z lies in front, 0 behind; projected by w.
+TEST_F(PixelShaderTest, DepthTexturesSampleAsShadowComparisons)
+{
+    IDirect3DTexture8* shadowMap = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24X8,
+                                    D3DPOOL_DEFAULT, &shadowMap),
+              D3D_OK);
+    IDirect3DSurface8* shadowSurface = nullptr;
+    shadowMap->GetSurfaceLevel(0, &shadowSurface);
+    ASSERT_EQ(device->SetRenderTarget(level, shadowSurface), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0);
+    ASSERT_EQ(device->SetRenderTarget(level, depth), D3D_OK);
+    device->SetTexture(0, shadowMap);
+    const DWORD shader = create(ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::Mov, {rD(0), t(0)})}));
+    constexpr float kDepthUnits = 16777215.0f;
+    const struct {
+        float z, w;
+        DWORD flags;
+        DWORD expected;
+    } cases[] = {
+        {0.25f * kDepthUnits, 1.0f, 0, 0xFFFFFFFF},
+        {0.75f * kDepthUnits, 1.0f, 0, 0x00000000},
+        {0.75f * kDepthUnits, 2.0f, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) {
+        const float set0[4] = {0.5f * c.w, 0.5f * c.w, c.z, c.w};
+        std::memcpy(coords[0], set0, sizeof set0);
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+        EXPECT_TRUE(colourNear(drawWith(shader), c.expected)) << c.z << " / " << c.w;
+    }
+    device->SetPixelShader(0);
+    device->SetTexture(0, flat);
+    device->DeletePixelShader(shader);
+    shadowSurface->Release();
+    shadowMap->Release();
+}
+
+TEST_F(PixelShaderTest, FogAlphaTestAndShadingFollowTheShader)
 {
     const DWORD shader = create(ps(1, {op(Opcode::Mov, {rD(0), v(0)})}));
     // Table fog on the vertices' w of 1 between 0 and 2: half the fog colour.
@@ -198,6 +257,10 @@ TEST_F(PixelShaderTest, FogAndAlphaTestFollowTheShader)
     EXPECT_TRUE(colourNear(drawWith(shader), 0xCC336699));
     device->SetRenderState(D3DRS_ALPHAREF, 0xD0);
     EXPECT_EQ(drawWith(shader), kKilled);
+    // Flat shading: the colour registers are not interpolated, in both halves alike.
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    EXPECT_TRUE(colourNear(drawWith(shader), 0xCC336699));
 }
 
 // A vertex shader's oD0 and oT0 reach the pixel shader's v0 and t0.
@@ -278,6 +341,54 @@ TEST_F(PixelShaderTest, HandlesAndConstantsFollowTheDeviceRules)
     EXPECT_EQ(bound, 0u);
     EXPECT_EQ(device->SetPixelShader(shader), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->DeletePixelShader(shader), D3DERR_INVALIDCALL);
+}
+
+// A state block replays SetPixelShader (which loads the def constants again) and then the
+// constants recorded after it.
+TEST_F(PixelShaderTest, StateBlocksReplayTheShaderAndItsConstants)
+{
+    const DWORD shader = create(ps(1, {def(5, 0.5f, 0.25f, 0.75f, 1.0f), op(Opcode::Add, {rD(0), c(5), c(6)})}));
+    const float blue[4] = {0.0f, 0.0f, 0.25f, 0.0f};
+    ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+    device->SetPixelShader(shader);
+    device->SetPixelShaderConstant(6, blue, 1);
+    DWORD block = 0;
+    ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+    DWORD bound = 1;
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, 0u);  // recording changed nothing
+    const float red[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    device->SetPixelShaderConstant(5, red, 1);
+    ASSERT_EQ(device->ApplyStateBlock(block), D3D_OK);
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, shader);
+    EXPECT_TRUE(colourNear(drawBound(), 0xFF8040FF));
+    device->DeleteStateBlock(block);
+    device->SetPixelShader(0);
+    device->DeletePixelShader(shader);
+}
+
+// Shaders survive a device reset, as Direct3D's do; the bound one goes back to none.
+using PixelShaderResetTest = GlDeviceTest;
+TEST_F(PixelShaderResetTest, ShadersSurviveAReset)
+{
+    DWORD shader = 0;
+    const Tokens tokens = ps(1, {op(Opcode::Mov, {rD(0), c(0)})});
+    ASSERT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK);
+    device->SetPixelShader(shader);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    DWORD bound = 1;
+    device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, 0u);
+    ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    device->SetPixelShaderConstant(0, green, 1);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetVertexShader(kQuadFvf);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    drawQuad(0.0f, 0.0f, 64.0f, 64.0f, 0xFFFFFFFF);
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF00FF00));
+    EXPECT_EQ(device->DeletePixelShader(shader), D3D_OK);
 }
 
 }  // namespace

@@ -7,16 +7,13 @@
 namespace {
 
 using namespace pstok;
-using d3d8::FfpKey;
-using d3d8::TextureKind;
 
-std::optional<d3d8::PixelShaderSource> translate(const Tokens& tokens, std::string* error,
-                                                 const FfpKey& key = {})
+std::optional<std::string> translate(const Tokens& tokens, std::string* error)
 {
     const auto program = tok::decode(tokens.data(), tokens.size(), error);
     if (!program)
         return std::nullopt;
-    return d3d8::translatePixelShader(*program, key, error);
+    return d3d8::translatePixelShader(*program, d3d8::FfpKey{}, error);
 }
 
 TEST(PixelShaderTranslator, RefusesProgramsThatBreakTheVersionsRules)
@@ -71,6 +68,12 @@ TEST(PixelShaderTranslator, RefusesProgramsThatBreakTheVersionsRules)
         {"co-issued writes overlap",
          ps(1, {op(Opcode::Mov, {rD(0), v(0)}), co(Opcode::Mov, {rD(0, kA), v(1)})})},
         {"co-issued texture instruction", ps(1, {op(Opcode::Mov, {rD(0), v(0)}), co(Opcode::Tex, {tD(0)})})},
+        {"three constants in one instruction", ps(1, {op(Opcode::Mad, {rD(0), c(0), c(1), c(2)})})},
+        {"three t registers in ps.1.1",
+         ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::Tex, {tD(1)}), op(Opcode::Tex, {tD(2)}),
+                op(Opcode::Mad, {rD(0), t(0), t(1), t(2)})})},
+        {"co-issued pair reading four constants",
+         ps(1, {op(Opcode::Mul, {rD(0, kRgb), c(0), c(1)}), co(Opcode::Add, {rD(0, kA), c(2), c(3)})})},
         {"1.4 t register in arithmetic", ps(4, {op(Opcode::Mov, {rD(0), t(0)})})},
         {"1.4 v0 in phase 1",
          ps(4, {op(Opcode::Mov, {rD(0), v(0)}), op(Opcode::Phase), op(Opcode::Mov, {rD(0), r(0)})})},
@@ -99,35 +102,6 @@ TEST(PixelShaderTranslator, RefusesProgramsThatBreakTheVersionsRules)
         EXPECT_FALSE(translate(c.tokens, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
     }
-}
-
-TEST(PixelShaderTranslator, ReportsTheInputsAndOutputsTheProgramUses)
-{
-    FfpKey key;
-    const TextureKind kinds[] = {TextureKind::Flat, TextureKind::None, TextureKind::Cube,
-                                 TextureKind::Flat};
-    for (int s = 0; s < 4; ++s)
-        key.stages[s].texture = kinds[s];
-    std::string error;
-    // ps.1.1: t0 sampled, t1 read as a colour, t2 sampled from the texreg2ar of t0.
-    const auto ps11 = translate(
-        ps(1, {op(Opcode::Tex, {tD(0)}), op(Opcode::TexCoord, {tD(1)}),
-               op(Opcode::TexReg2AR, {tD(2), t(0)}), op(Opcode::Add, {rD(0), t(1), t(2)})}),
-        &error, key);
-    ASSERT_TRUE(ps11) << error;
-    EXPECT_EQ(ps11->coordinateSets, 0x3);  // texreg2ar reads no coordinates of its own
-    EXPECT_EQ(ps11->samplers, 0x5);
-    EXPECT_FALSE(ps11->writesDepth);
-
-    // ps.1.4: stage 3 sampled with coordinate set 1; texdepth replaces the depth.
-    const auto ps14 = translate(
-        ps(4, {op(Opcode::Tex, {rD(3), t(1)}), op(Opcode::Mov, {rD(5), r(3)}),
-               op(Opcode::Phase), op(Opcode::TexDepth, {rD(5)}), op(Opcode::Mov, {rD(0), v(0)})}),
-        &error, key);
-    ASSERT_TRUE(ps14) << error;
-    EXPECT_EQ(ps14->coordinateSets, 0x2);
-    EXPECT_EQ(ps14->samplers, 0x8);
-    EXPECT_TRUE(ps14->writesDepth);
 }
 
 }  // namespace
