@@ -137,11 +137,12 @@ std::vector<std::uint8_t>& emptyEntry(std::map<std::string, std::vector<std::uin
     return entry;
 }
 
-// Appends `size` stored bytes to the (empty) entry, read through one chunk buffer that stays
-// in cache.
-void readStored(ArchiveStream& stream, std::vector<std::uint8_t>& entry, std::uint64_t size)
+// Appends `size` stored bytes to the (empty) entry through `chunk`, one read buffer for the
+// whole walk that stays in cache (grown, and so zero-filled, only when a larger file needs it).
+void readStored(ArchiveStream& stream, std::vector<std::uint8_t>& chunk,
+                std::vector<std::uint8_t>& entry, std::uint64_t size)
 {
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(storedChunk, size)));
+    chunk.resize(std::max<std::size_t>(chunk.size(), std::min<std::uint64_t>(storedChunk, size)));
     for (std::uint64_t left = size; left > 0;) {
         const auto n = static_cast<DWORD>(std::min<std::uint64_t>(storedChunk, left));
         stream.read(chunk.data(), n);
@@ -173,6 +174,7 @@ DataArchive::DataArchive(const char* path)
 
     // One unpacker for the whole archive: solid files continue its window.
     RarUnpacker unpacker(mainFlags);
+    std::vector<std::uint8_t> storedBuffer;
     DWORD next = offsetAfter(mainOffset, readLe16(main + 5));
     for (;;) {
         const Block block = readBlock(stream, next);
@@ -199,7 +201,7 @@ DataArchive::DataArchive(const char* path)
         auto& entry = emptyEntry(files_, block.name, file.unpSize);
         stream.seek(block.next - file.packSize);
         if (stored)
-            readStored(stream, entry, file.unpSize);
+            readStored(stream, storedBuffer, entry, file.unpSize);
         else
             unpacker.unpack(file, stream, entry);
     }
