@@ -7,8 +7,7 @@
 #include <limits>
 
 #include "platform/d3d8/device.h"
-#include "platform/d3d8/pixel_shader_translator.h"
-#include "platform/d3d8/vertex_shader_translator.h"
+#include "platform/d3d8/shader_check.h"
 
 namespace d3d8 {
 namespace {
@@ -79,7 +78,7 @@ HRESULT Device::CreateVertexShader(const DWORD* declaration, const DWORD* functi
         program = shader::decode(function, kUnbounded, &error);
     if (program && program->stage != shader::Stage::Vertex)
         error = "not a vertex shader";
-    else if (program && !translateVertexShader(*program, VertexShaderKey{}, &error))
+    else if (program && !translatable(*program, &error))
         program.reset();
     if (!parsed || !program || program->stage != shader::Stage::Vertex) {
         std::fprintf(stderr, "d3d8: CreateVertexShader refused: %s\n", error.c_str());
@@ -180,8 +179,12 @@ HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle)
         return D3DERR_INVALIDCALL;
     std::string error;
     std::optional<shader::Program> program = shader::decode(function, kUnbounded, &error);
-    if (program && !translatePixelShader(*program, FfpKey{}, &error))
+    if (program && program->stage != shader::Stage::Pixel) {
+        error = "not a pixel shader";
         program.reset();
+    } else if (program && !translatable(*program, &error)) {
+        program.reset();
+    }
     if (!program) {
         std::fprintf(stderr, "d3d8: CreatePixelShader refused: %s\n", error.c_str());
         return D3DERR_INVALIDCALL;

@@ -208,7 +208,9 @@ void lightingCode(std::ostringstream& vs, const FfpKey& key)
         const int type = key.lightType[i];
         if (!type)
             continue;
-        const std::string n = "[" + std::to_string(i) + "]";
+        std::string n = "[";
+        n += std::to_string(i);
+        n += ']';
         vs << "    {\n        vec3 L = uLightDir" << n << ";\n        float share = 1.0;\n";
         if (type != D3DLIGHT_DIRECTIONAL) {
             vs << "        vec3 d = uLightPos" << n << " - eyePos;\n"

@@ -70,7 +70,7 @@ const char* helpFor(int argc, char** argv)
 
 int assemble(const std::string& input, std::string output)
 {
-    const std::vector<DWORD> tokens = lfshader::assembleShader(readWholeFile(input), input);
+    const std::vector<DWORD> tokens = lfshader::assembleShader(readWholeFile(input), input, lfshader::ShaderCheck::Device);
     const auto program = d3d8::shader::decode(tokens.data(), tokens.size(), nullptr);
     const bool vertex = program->stage == d3d8::shader::Stage::Vertex;
     if (output.empty()) {

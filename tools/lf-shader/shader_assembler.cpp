@@ -3,6 +3,8 @@
 #include "shader_syntax.h"
 #include "tool_files.h"
 
+#include "platform/d3d8/shader_check.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -106,18 +108,43 @@ public:
         }
     }
 
-    std::vector<DWORD> finish()
+    std::vector<DWORD> finish(ShaderCheck check)
     {
         if (!version_)
             throw ToolError(fileName_ + ": no shader version (" + kVersionList + ")");
         tokens_.push_back(shader::kEndToken);
         std::string error;
-        if (!shader::decode(tokens_.data(), tokens_.size(), &error))
+        const std::optional<shader::Program> program = shader::decode(tokens_.data(), tokens_.size(), &error);
+        if (!program)
             throw ToolError(fileName_ + ": " + error);
+        // Rules that span instructions (registers read before they are written, the order of
+        // texture and arithmetic instructions, ...) are the translation's, run as the device runs it.
+        if (check == ShaderCheck::Device && !d3d8::translatable(*program, &error))
+            throw ToolError(locateWholeProgramError(error));
         return std::move(tokens_);
     }
 
 private:
+    // The translation names the instruction it refuses as "instruction N: ..." (N counted from 0
+    // over the program's instructions); the message then points at that instruction's line.
+    std::string locateWholeProgramError(const std::string& error) const
+    {
+        const std::string prefix = "the device refuses this shader: ";
+        const std::string_view marker = "instruction ";
+        std::size_t index = 0;
+        if (error.starts_with(marker)) {
+            const char* first = error.data() + marker.size();
+            const char* last = error.data() + error.size();
+            const auto [end, code] = std::from_chars(first, last, index);
+            if (code == std::errc() && std::string_view(end, last).starts_with(": ")
+                && index < instructionLines_.size()) {
+                return fileName_ + ":" + std::to_string(instructionLines_[index]) + ": " + prefix
+                    + std::string(end + 2, last);
+            }
+        }
+        return fileName_ + ": " + prefix + error;
+    }
+
     [[noreturn]] void fail(std::size_t column, const std::string& message) const
     {
         throw ToolError(fileName_ + ":" + std::to_string(lineNumber_) + ":" + std::to_string(column + 1)
@@ -244,6 +271,7 @@ private:
         }
         checkWithDevice(statementColumn, instruction);
         tokens_.insert(tokens_.end(), instruction.begin(), instruction.end());
+        instructionLines_.push_back(lineNumber_);
     }
 
     // The operands after the instruction name, split at the commas outside c[...], trimmed.
@@ -534,6 +562,7 @@ private:
     int lineNumber_ = 0;
     std::optional<Version> version_;
     std::vector<DWORD> tokens_;
+    std::vector<int> instructionLines_;  // the source line of each instruction, in order
 };
 
 } // namespace
@@ -548,7 +577,7 @@ std::string shaderFileBytes(const std::vector<DWORD>& tokens)
     return bytes;
 }
 
-std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName)
+std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName, ShaderCheck check)
 {
     // Editors on the authors' systems may begin the text with a byte order mark.
     if (source.starts_with("\xEF\xBB\xBF"))
@@ -560,7 +589,7 @@ std::vector<DWORD> assembleShader(std::string_view source, const std::string& fi
         assembler.statement(lineNumber, source.substr(start, end - start));
         start = end + 1;
     }
-    return assembler.finish();
+    return assembler.finish(check);
 }
 
 } // namespace lfshader

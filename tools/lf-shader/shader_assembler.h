@@ -23,10 +23,20 @@
 
 namespace lfshader {
 
+// How much of the device's checking an assembly goes through.
+enum class ShaderCheck {
+    Tokens,  // the token decoder alone: each instruction is well formed (fragments too)
+    Device,  // also the translation CreateVertexShader / CreatePixelShader make, which sees
+             // rules spanning instructions (a register read before it is written, ...)
+};
+
 // Assembles the text. Every instruction is checked with the device's own decoder as it is
-// assembled, and the whole stream once more at the end, so nothing the device would refuse
-// comes out. Throws ToolError "file:line:column: message" on the first problem.
-std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName);
+// assembled, and the whole stream once more at the end (with ShaderCheck::Device, through the
+// device's translation too, so nothing the device would refuse comes out). Throws ToolError
+// "file:line:column: message" on the first problem, "file:line: ..." for a rule spanning
+// instructions.
+std::vector<DWORD> assembleShader(std::string_view source, const std::string& fileName,
+                                  ShaderCheck check);
 
 // The bytes of a compiled shader file: the tokens as little-endian 32-bit words.
 std::string shaderFileBytes(const std::vector<DWORD>& tokens);

@@ -11,6 +11,7 @@
 namespace {
 
 using lfshader::assembleShader;
+using lfshader::ShaderCheck;
 
 struct KnownProgram {
     const char* version;
@@ -77,7 +78,7 @@ TEST(ShaderAssembler, AssemblesKnownTokens)
         expected.push_back(0x0000FFFF);
         const std::string text = std::string(c.version) + "\n" + c.body + "\n";
         try {
-            EXPECT_EQ(assembleShader(text, "t.sh"), expected) << text;
+            EXPECT_EQ(assembleShader(text, "t.sh", ShaderCheck::Tokens), expected) << text;
         } catch (const ToolError& error) {
             ADD_FAILURE() << text << " -> " << error.what();
         }
@@ -86,14 +87,14 @@ TEST(ShaderAssembler, AssemblesKnownTokens)
 
 TEST(ShaderAssembler, ReadsTextSavedWithAByteOrderMarkAndCarriageReturns)
 {
-    EXPECT_EQ(assembleShader("\xEF\xBB\xBFvs.1.1\r\nnop\r\n", "t.vsh"),
+    EXPECT_EQ(assembleShader("\xEF\xBB\xBFvs.1.1\r\nnop\r\n", "t.vsh", ShaderCheck::Tokens),
         (std::vector<DWORD> { 0xFFFE0101, 0x00000000, 0x0000FFFF }));
 }
 
 std::string assemblyError(const std::string& text)
 {
     try {
-        assembleShader(text, "bad.sh");
+        assembleShader(text, "bad.sh", ShaderCheck::Tokens);
     } catch (const ToolError& error) {
         return error.what();
     }
@@ -158,6 +159,31 @@ TEST(ShaderAssembler, NamesLineColumnAndProblem)
     };
     for (const auto& [text, message] : cases)
         EXPECT_EQ(assemblyError(text), message) << text;
+}
+
+// Rules spanning instructions are the device's translation's: the tool applies them, and a
+// refusal points at the instruction the translation names.
+TEST(ShaderAssembler, AppliesTheDevicesTranslationToWholePrograms)
+{
+    EXPECT_NO_THROW(assembleShader("ps.1.1\ntex t0\nmul r0, t0, v0", "ok.psh", ShaderCheck::Device));
+    EXPECT_NO_THROW(assembleShader("vs.1.1\nm4x4 oPos, v0, c0\nmov oD0, v1", "ok.vsh", ShaderCheck::Device));
+    const std::pair<const char*, const char*> cases[] = {
+        { "ps.1.1\nmov r0, v0\nmov r0, r1",
+            "bad.sh:3: the device refuses this shader: r1.xyzw read before it is written" },
+        { "ps.1.1\nmov r0, v0\ntex t0",
+            "bad.sh:3: the device refuses this shader: texture instruction after arithmetic" },
+        { "vs.1.1\nmov oD0, c[a0.x]",
+            "bad.sh: the device refuses this shader: a0 read before it is written" },
+    };
+    for (const auto& [text, message] : cases) {
+        EXPECT_NO_THROW(assembleShader(text, "bad.sh", ShaderCheck::Tokens)) << text;
+        try {
+            assembleShader(text, "bad.sh", ShaderCheck::Device);
+            ADD_FAILURE() << "assembled: " << text;
+        } catch (const ToolError& error) {
+            EXPECT_EQ(std::string(error.what()), message) << text;
+        }
+    }
 }
 
 } // namespace

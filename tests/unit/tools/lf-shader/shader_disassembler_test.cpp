@@ -13,6 +13,7 @@ namespace {
 
 using lfshader::assembleShader;
 using lfshader::disassembleShader;
+using lfshader::ShaderCheck;
 using lfshader::shaderFileBytes;
 
 const char* const kSamples[] = {
@@ -131,9 +132,9 @@ lrp r0, c5, r4, v1
 TEST(ShaderDisassembler, SamplesOfEveryVersionRoundTrip)
 {
     for (const char* sample : kSamples) {
-        const std::vector<DWORD> tokens = assembleShader(sample, "sample.sh");
+        const std::vector<DWORD> tokens = assembleShader(sample, "sample.sh", ShaderCheck::Tokens);
         const std::string text = disassembleShader(shaderFileBytes(tokens), "sample.so");
-        EXPECT_EQ(assembleShader(text, "again.sh"), tokens) << text;
+        EXPECT_EQ(assembleShader(text, "again.sh", ShaderCheck::Tokens), tokens) << text;
         const std::string firstLine = std::string(sample).substr(0, 6);
         EXPECT_EQ(text.substr(0, 7), firstLine + "\n");
     }
@@ -151,9 +152,10 @@ TEST(ShaderDisassembler, WritesTheAuthorsSpelling)
                                  "texcrd r1.rgb, t1_dw.xyw\n"
                                  "+add_x2_sat r0.a, 1-r2.a, -r3_bias.b\n"
                                  "mul r0, r1.xyz, c0.xxy\n";
-    EXPECT_EQ(disassembleShader(shaderFileBytes(assembleShader(text, "t.psh")), "t.pso"), expected);
+    EXPECT_EQ(disassembleShader(shaderFileBytes(assembleShader(text, "t.psh", ShaderCheck::Tokens)), "t.pso"), expected);
     EXPECT_EQ(disassembleShader(shaderFileBytes(assembleShader(
-                                    "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]", "t.vsh")),
+                                    "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]", "t.vsh",
+                                    ShaderCheck::Tokens)),
                   "t.vso"),
         "vs.1.1\nmov oD0.xw, -c[a0.x].w\nmov r0, c[a0.x + 7]\n");
 }
