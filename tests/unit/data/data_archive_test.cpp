@@ -65,7 +65,7 @@ std::vector<FailureCase> failureCases()
     Bytes badMarker = withMain().end().bytes;
     badMarker[6] = 0x01;  // the RAR 5 marker's seventh byte
     Bytes truncated = withMain().file("a.bin", sample(100, 3)).bytes;
-    truncated.resize(truncated.size() - 50);
+    truncated.erase(truncated.end() - 50, truncated.end());
     Bytes garbage(64);
     for (std::size_t i = 0; i < garbage.size(); ++i)
         garbage[i] = static_cast<std::uint8_t>(i * 37 + 11);
