@@ -2,16 +2,11 @@
 
 #include <cstring>
 
+#include "platform/d3d8/d3d8_constants.h"
+
 namespace d3d8::shader {
 namespace {
 
-constexpr DWORD kTokenNop = 0;
-constexpr DWORD kTokenStream = 1;
-constexpr DWORD kTokenStreamData = 2;
-constexpr DWORD kTokenTessellator = 3;
-constexpr DWORD kTokenConstMem = 4;
-constexpr DWORD kTokenExtension = 5;
-constexpr DWORD kTokenEnd = 7;
 constexpr DWORD kSkipBit = 0x10000000u;  // STREAMDATA: skip dwords instead of loading a register
 constexpr int kConstantRegisters = 96;
 
@@ -49,18 +44,18 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
         const DWORD token = tokens[i++];
         const DWORD kind = token >> 29;
         switch (kind) {
-        case kTokenEnd:
+        case D3DVSD_TOKEN_END:
             if (token != 0xFFFFFFFFu)
                 return failed(error, "malformed end token");
             declaration.tokenCount = i;
             for (int n = 0; n < kMaxDeclarationStreams; ++n)
                 declaration.streamSize[n] = std::uint16_t(streamOffset[n]);
             return declaration;
-        case kTokenNop:
+        case D3DVSD_TOKEN_NOP:
             if (token != 0)
                 return failed(error, "malformed nop token");
             break;
-        case kTokenStream:
+        case D3DVSD_TOKEN_STREAM:
             if (token & 0x10000000u)
                 return failed(error, "tessellator streams are not supported");
             if ((token & 0x0FFFFFFFu) >= kMaxDeclarationStreams)
@@ -68,7 +63,7 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
             stream = int(token & 0xF);
             declaration.streamMask |= std::uint16_t(1u << stream);
             break;
-        case kTokenStreamData: {
+        case D3DVSD_TOKEN_STREAMDATA: {
             if (stream < 0)
                 return failed(error, "stream data before any stream token");
             if (token & kSkipBit) {
@@ -99,7 +94,7 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
             declaration.elements.push_back(element);
             break;
         }
-        case kTokenConstMem: {
+        case D3DVSD_TOKEN_CONSTMEM: {
             const DWORD first = token & 0x7Fu;
             const DWORD count = (token >> 25) & 0xFu;
             if (token & 0x01FFFF80u)
@@ -116,7 +111,7 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
             declaration.constants.push_back(std::move(load));
             break;
         }
-        case kTokenExtension: {
+        case D3DVSD_TOKEN_EXT: {
             // Extension data is skipped, as a device without extensions does.
             const std::size_t count = (token >> 24) & 0xFu;
             if (tokenLimit - i < count)
@@ -124,7 +119,7 @@ std::optional<VertexDeclaration> parseDeclaration(const DWORD* tokens, std::size
             i += count;
             break;
         }
-        case kTokenTessellator:
+        case D3DVSD_TOKEN_TESSELLATOR:
             return failed(error, "tessellator tokens are not supported");
         default:
             return failed(error, "unknown declaration token");
