@@ -476,8 +476,8 @@ void SceneReader::checkGeometryKinds() const
         }
         if (it->second != (object.type == SkinnedMeshCode)) {
             failAt(memberPath(objectPaths_[i], "geometry"),
-                   "\"" + object.geometryName + "\" is defined " + (it->second ? "with" : "without")
-                       + " weights, for a " + (it->second ? "skinned mesh" : "mesh"));
+                   "\"" + object.geometryName + "\" " + (it->second ? "has weights; a mesh needs a geometry without"
+                                                               : "has no weights; a skinned mesh needs them"));
         }
     }
 }
