@@ -135,7 +135,13 @@ int build(const std::string& input, std::string folder)
     if (folder.empty()) {
         folder = source.has_parent_path() ? source.parent_path().string() : ".";
     }
-    const std::vector<OutputFile> files = encodeScene(scene, source.stem().string() + ".scn");
+    const std::string sceneName = source.stem().string() + ".scn";
+    for (const GeometryOutput& geometry : scene.geometries) {
+        if (geometry.name == sceneName) {
+            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+        }
+    }
+    const std::vector<OutputFile> files = encodeScene(scene, sceneName);
     writeSceneOutputs(folder, files);
     std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
               << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"
