@@ -29,6 +29,9 @@ struct MaterialCaps {
     static MaterialCaps fromCaps(const D3DCAPS8& caps);
     // The program-wide flags, from displayContext->caps on first use.
     static const MaterialCaps& instance();
+    // Forgets the flags; the next instance() computes them from the caps again (for tests
+    // that change the device's caps).
+    static void reset();
 };
 
 // What setLightConstants leaves for apply: the view-projection product and the scene's
@@ -121,6 +124,13 @@ struct Material : public PropertyRecord {
     std::array<DWORD, 5> skinnedShader{};  // [1..4]; [0] unused
     std::array<float, 4> psConstant{};
     std::array<float, 4> vsConstant{};
+
+private:
+    // The steps of recordStateBlock and apply.
+    void recordColoursAndBlending();
+    void resolveShaders();
+    void setShaderColourConstants(D3DCOLOR sceneAmbient);
+    void bindTexturesForPass(std::int32_t pass);
 };
 
 // Float to colour byte: 255 at or above 1, 0 at or below 0, else truncate(v x 255 + 0.5).

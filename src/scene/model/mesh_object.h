@@ -3,6 +3,7 @@
 // bone objects (both drawn from the shared geometry buffers), and sprites, quads that always
 // face the camera. Also the vertex-processing state blocks and the camera-facing basis that
 // sprites, particles and beams share.
+#include "platform/d3d8/d3d8.h"
 #include "scene/model/scene_object.h"
 #include "shell/state_block_cache.h"
 

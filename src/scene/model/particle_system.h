@@ -56,4 +56,11 @@ public:
     std::int32_t currentTime = 0;
     std::int32_t birthTime = 0;
     std::int32_t loopLength = 0;
+
+private:
+    // The steps of step(): forces and removals, the birth count, the new particles.
+    void moveParticles(std::int32_t dt, float h);
+    std::int32_t birthCount(std::int32_t dt);
+    void emit(std::int32_t count, float h);
+    std::int32_t lifetime() const;
 };
