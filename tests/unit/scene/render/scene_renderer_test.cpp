@@ -139,6 +139,7 @@ TEST_F(SceneRenderTrace, OpaqueObjectsDrawNearerFirstAndTranslucentOnesFartherFi
 
     ProbeObject& glass = static_cast<ProbeObject&>(*scene.translucentObjects[0]);
     ProbeObject& wall = static_cast<ProbeObject&>(*scene.opaqueObjects[0]);
+    device().SetRenderState(D3DRS_ZWRITEENABLE, TRUE);  // as the frame's default states leave it
     scene.render(0, 0, 0);
     EXPECT_EQ(drawn, (std::vector<std::string>{"opaque near", "opaque far", "glass far", "glass near"}));
     // Depth writes are off for the translucent objects only and on again after the pass.
@@ -170,7 +171,8 @@ TEST_F(SceneRenderTrace, StatesAreRecordedOnceUntilReleasedOrMarkedDirty)
     addCamera(scene, {0, 0, -10}, {0, 0, 0});
     addMaterials(scene, 2);
     addProbe(scene, scene.opaqueObjects, "probe", drawn, 0, 5.0f);
-    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff);
+    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff);  // four blocks
+    device().clearCalls();
 
     // Scene block, lights-off block, one block per material.
     scene.render(0, 0, 0);
