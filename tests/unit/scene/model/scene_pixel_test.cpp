@@ -71,15 +71,14 @@ protected:
 
     // Two triangles over the corners (top left, top right, bottom left, bottom right) as the
     // shared buffers hold them.
-    template <class Vertex>
-    GeometryEntry quadGeometry(const Vertex (&corners)[4], DWORD fvf)
+    template <class Vertex> GeometryEntry quadGeometry(const Vertex (&corners)[4], DWORD fvf)
     {
         device->CreateVertexBuffer(sizeof corners, 0, fvf, D3DPOOL_MANAGED, &vertices);
         BYTE* data = nullptr;
         vertices->Lock(0, 0, &data, 0);
         std::memcpy(data, corners, sizeof corners);
         vertices->Unlock();
-        const WORD order[6] = {0, 1, 2, 2, 1, 3};
+        const WORD order[6] = { 0, 1, 2, 2, 1, 3 };
         device->CreateIndexBuffer(sizeof order, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
         indices->Lock(0, 0, &data, 0);
         std::memcpy(data, order, sizeof order);
@@ -102,7 +101,7 @@ protected:
         return colour;
     }
 
-    DisplayContext context{nullptr};
+    DisplayContext context { nullptr };
     IDirect3DVertexBuffer8* vertices = nullptr;
     IDirect3DIndexBuffer8* indices = nullptr;
 };
@@ -110,8 +109,9 @@ protected:
 TEST_F(ScenePixelTest, LitMeshShowsItsMaterialUnderADirectionalLight)
 {
     // A square at depth 5 facing the eye, large enough to fill the view.
-    const SceneVertex corners[4] = {{{-10, 10, 5}, {0, 0, -1}, 0, 0}, {{10, 10, 5}, {0, 0, -1}, 1, 0},
-                                    {{-10, -10, 5}, {0, 0, -1}, 0, 1}, {{10, -10, 5}, {0, 0, -1}, 1, 1}};
+    const SceneVertex corners[4]
+        = { { { -10, 10, 5 }, { 0, 0, -1 }, 0, 0 }, { { 10, 10, 5 }, { 0, 0, -1 }, 1, 0 },
+              { { -10, -10, 5 }, { 0, 0, -1 }, 0, 1 }, { { 10, -10, 5 }, { 0, 0, -1 }, 1, 1 } };
     GeometryEntry entry = quadGeometry(corners, plainMeshFvf);
     Material material;
     material.diffuse = 0xFFFF8000;
@@ -128,7 +128,7 @@ TEST_F(ScenePixelTest, LitMeshShowsItsMaterialUnderADirectionalLight)
     placeAt(mesh, D3DXVECTOR3(0, 0, 0));
     mesh.material = &material;
     mesh.geometry = &entry;
-    updateAll({&target, &light, &mesh});
+    updateAll({ &target, &light, &mesh });
 
     device->SetRenderState(D3DRS_LIGHTING, 1);
     light.applyLight(0);
@@ -143,15 +143,15 @@ TEST_F(ScenePixelTest, SkinnedVerticesFollowTheBonesTheirWeightsChoose)
 {
     // A small square round the origin; its world is wherever the bones put it.
     struct Case {
-        float weight;  // of bone 0; bone 1 takes the rest
+        float weight; // of bone 0; bone 1 takes the rest
         UINT litX, darkX;
     };
-    const Case cases[] = {{1.0f, 16, 48}, {0.0f, 48, 16}};
+    const Case cases[] = { { 1.0f, 16, 48 }, { 0.0f, 48, 16 } };
     for (const Case& c : cases) {
-        const BlendedVertex corners[4] = {{{-1, 1, 0}, {c.weight, 0, 0}, {0, 0, -1}, 0, 0},
-                                          {{1, 1, 0}, {c.weight, 0, 0}, {0, 0, -1}, 1, 0},
-                                          {{-1, -1, 0}, {c.weight, 0, 0}, {0, 0, -1}, 0, 1},
-                                          {{1, -1, 0}, {c.weight, 0, 0}, {0, 0, -1}, 1, 1}};
+        const BlendedVertex corners[4] = { { { -1, 1, 0 }, { c.weight, 0, 0 }, { 0, 0, -1 }, 0, 0 },
+            { { 1, 1, 0 }, { c.weight, 0, 0 }, { 0, 0, -1 }, 1, 0 },
+            { { -1, -1, 0 }, { c.weight, 0, 0 }, { 0, 0, -1 }, 0, 1 },
+            { { 1, -1, 0 }, { c.weight, 0, 0 }, { 0, 0, -1 }, 1, 1 } };
         if (vertices)
             vertices->Release();
         if (indices)
@@ -160,12 +160,12 @@ TEST_F(ScenePixelTest, SkinnedVerticesFollowTheBonesTheirWeightsChoose)
         SceneObject left, right;
         placeAt(left, D3DXVECTOR3(-5, 0, 0));
         placeAt(right, D3DXVECTOR3(5, 0, 0));
-        updateAll({&left, &right});
+        updateAll({ &left, &right });
         SkinnedMeshObject skinned;
         skinned.geometry = &entry;
         D3DXMATRIX ahead;
         D3DXMatrixTranslation(&ahead, 0, 0, 10);
-        skinned.bones = {{&left, ahead}, {&right, ahead}};
+        skinned.bones = { { &left, ahead }, { &right, ahead } };
 
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -183,10 +183,10 @@ TEST_F(ScenePixelTest, SpritesFaceTheCameraFromAnySide)
     placeAt(origin, D3DXVECTOR3(0, 0, 0));
     SpriteObject sprite;
     placeAt(sprite, D3DXVECTOR3(0, 0, 0));
-    sprite.halfWidth = 2.0f;  // 2 of the 10 units the view spans either side at distance 10
+    sprite.halfWidth = 2.0f; // 2 of the 10 units the view spans either side at distance 10
     sprite.halfHeight = 1.0f;
-    updateAll({&origin, &sprite});
-    for (const D3DXVECTOR3& eye : {D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(10, 0, 0), D3DXVECTOR3(-6, 0, 8)}) {
+    updateAll({ &origin, &sprite });
+    for (const D3DXVECTOR3& eye : { D3DXVECTOR3(0, 0, -10), D3DXVECTOR3(10, 0, 0), D3DXVECTOR3(-6, 0, 8) }) {
         ViewTrio trio;
         trio.target = &origin;
         buildViewProjection(trio, eye, 0.0f, 1.5707964f, 1.0f, 100.0f);
@@ -207,4 +207,4 @@ TEST_F(ScenePixelTest, SpritesFaceTheCameraFromAnySide)
     }
 }
 
-}  // namespace
+} // namespace
