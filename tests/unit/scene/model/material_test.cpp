@@ -23,27 +23,22 @@ TEST_F(MaterialTest, KindsFallBackToTheBaseKindWhenTheDeviceCannotDrawThem)
         DWORD textures, ops;
         std::int32_t envmap;
         std::int32_t kind;
-        DWORD stage1Op;  // after apply
+        DWORD stage1Op; // after apply
         bool environment;
     };
     const Case cases[] = {
-        {0, 8, 0, 0, 0, D3DTOP_DISABLE, false},
-        {3, 1, 0, 0, 0, D3DTOP_DISABLE, false},
-        {3, 2, 0, 0, 3, D3DTOP_ADD, false},
-        {4, 8, D3DTEXOPCAPS_DOTPRODUCT3, 0, 0, D3DTOP_DISABLE, false},
-        {4, 8, dot3Ops, 0, 4, D3DTOP_MULTIPLYADD, false},
-        {6, 8, 0, 0, 0, D3DTOP_DISABLE, false},
-        {6, 1, 0, 1, 6, D3DTOP_DISABLE, true},
-        {7, 1, 0, 1, 0, D3DTOP_DISABLE, false},
-        {7, 2, 0, 1, 7, D3DTOP_ADDSMOOTH, true},
-        {8, 2, D3DTEXOPCAPS_BUMPENVMAP, 0, 0, D3DTOP_DISABLE, false},
-        {8, 3, D3DTEXOPCAPS_BUMPENVMAP, 0, 8, D3DTOP_BUMPENVMAP, false},
-        {130, 2, 0, 0, 130, D3DTOP_MODULATE, false},
-        {132, 8, dot3Ops, 0, 132, D3DTOP_MODULATE, false},
-        {9, 8, dot3Ops, 0, 0, D3DTOP_DISABLE, false},    // no kind in the table
-        {200, 8, dot3Ops, 0, 0, D3DTOP_DISABLE, false},  // no kind in the table
+        { 0, 8, 0, 0, 0, D3DTOP_DISABLE, false }, { 3, 1, 0, 0, 0, D3DTOP_DISABLE, false },
+        { 3, 2, 0, 0, 3, D3DTOP_ADD, false }, { 4, 8, D3DTEXOPCAPS_DOTPRODUCT3, 0, 0, D3DTOP_DISABLE, false },
+        { 4, 8, dot3Ops, 0, 4, D3DTOP_MULTIPLYADD, false }, { 6, 8, 0, 0, 0, D3DTOP_DISABLE, false },
+        { 6, 1, 0, 1, 6, D3DTOP_DISABLE, true }, { 7, 1, 0, 1, 0, D3DTOP_DISABLE, false },
+        { 7, 2, 0, 1, 7, D3DTOP_ADDSMOOTH, true },
+        { 8, 2, D3DTEXOPCAPS_BUMPENVMAP, 0, 0, D3DTOP_DISABLE, false },
+        { 8, 3, D3DTEXOPCAPS_BUMPENVMAP, 0, 8, D3DTOP_BUMPENVMAP, false },
+        { 130, 2, 0, 0, 130, D3DTOP_MODULATE, false }, { 132, 8, dot3Ops, 0, 132, D3DTOP_MODULATE, false },
+        { 9, 8, dot3Ops, 0, 0, D3DTOP_DISABLE, false }, // no kind in the table
+        { 200, 8, dot3Ops, 0, 0, D3DTOP_DISABLE, false }, // no kind in the table
     };
-    for (const std::int32_t envmap : {0, 1}) {
+    for (const std::int32_t envmap : { 0, 1 }) {
         openLibraries(envmap);
         for (const Case& c : cases) {
             if (c.envmap != envmap)
@@ -71,14 +66,14 @@ TEST_F(MaterialTest, RecordsColoursWithoutPowerWhenTheSpecularColourIsBlack)
         D3DCOLOR specular;
         float power, recordedPower;
     };
-    for (const Case c : {Case{0xFF000000, 20.0f, 0.0f}, Case{0x00000001, 20.0f, 20.0f}}) {
+    for (const Case c : { Case { 0xFF000000, 20.0f, 0.0f }, Case { 0x00000001, 20.0f, 20.0f } }) {
         Material material;
         material.setColorsFromBytes(200, 100, 50, 0, 255, 0);
         material.specular = c.specular;
         material.power = c.power;
         material.recordStateBlock(0);
         material.apply(0);
-        D3DMATERIAL8 recorded{};
+        D3DMATERIAL8 recorded {};
         device().GetMaterial(&recorded);
         EXPECT_EQ(recorded.Power, c.recordedPower);
         EXPECT_FLOAT_EQ(recorded.Diffuse.r, 200 * 0.003921569f);
@@ -110,10 +105,10 @@ TEST_F(MaterialTest, BlendingAndSurfacesFollowTheRecord)
         DWORD blend, source, destination;
     };
     const Case blends[] = {
-        {0, 1, 0, 0, 0},
-        {2, 0, 1, D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR},
-        {2, 1, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-        {1, 2, 1, D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+        { 0, 1, 0, 0, 0 },
+        { 2, 0, 1, D3DBLEND_SRCCOLOR, D3DBLEND_INVSRCCOLOR },
+        { 2, 1, 1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA },
+        { 1, 2, 1, D3DBLEND_SRCALPHA, D3DBLEND_ONE },
     };
     for (const Case& c : blends) {
         device().SetRenderState(D3DRS_SRCBLEND, 0);
@@ -128,8 +123,8 @@ TEST_F(MaterialTest, BlendingAndSurfacesFollowTheRecord)
         EXPECT_EQ(device().renderState(D3DRS_DESTBLEND), c.destination) << c.type << " " << c.base;
     }
 
-    const DWORD surfaces[4][2] = {{D3DFILL_SOLID, D3DCULL_CCW}, {D3DFILL_SOLID, D3DCULL_CW},
-                                  {D3DFILL_SOLID, D3DCULL_NONE}, {D3DFILL_WIREFRAME, D3DCULL_NONE}};
+    const DWORD surfaces[4][2] = { { D3DFILL_SOLID, D3DCULL_CCW }, { D3DFILL_SOLID, D3DCULL_CW },
+        { D3DFILL_SOLID, D3DCULL_NONE }, { D3DFILL_WIREFRAME, D3DCULL_NONE } };
     for (std::int32_t type = 0; type < 4; ++type) {
         Material material;
         material.surface_type = type;
@@ -169,19 +164,19 @@ TEST_F(MaterialTest, AlphaFromTheTranslucencyTrackGoesThroughTheTextureFactor)
     EXPECT_EQ(device().renderState(D3DRS_TEXTUREFACTOR), 0u);
     EXPECT_EQ(device().pixelShader(), shaderHandle("glow.pso"));
     EXPECT_EQ(device().callsTo("SetPixelShaderConstant"),
-              std::vector<std::string>{"SetPixelShaderConstant(0, {0.75 0.75 0.75 0.25}, 1)"});
+        std::vector<std::string> { "SetPixelShaderConstant(0, {0.75 0.75 0.75 0.25}, 1)" });
 }
 
 TEST_F(MaterialTest, SkinnedShadersUseTheSmallestBoneCountAtOrAboveTheirOwn)
 {
     struct Case {
         std::vector<std::string> names;
-        std::vector<int> bonesOf;  // bone count whose shader serves 1..4; 0 none
+        std::vector<int> bonesOf; // bone count whose shader serves 1..4; 0 none
     };
     const Case cases[] = {
-        {{"skin.3.vso"}, {3, 3, 3, 0}},
-        {{"skin.2.vso", "skin.4.vso"}, {2, 2, 4, 4}},
-        {{"skin.1.vso", "skin.2.vso", "skin.3.vso", "skin.4.vso"}, {1, 2, 3, 4}},
+        { { "skin.3.vso" }, { 3, 3, 3, 0 } },
+        { { "skin.2.vso", "skin.4.vso" }, { 2, 2, 4, 4 } },
+        { { "skin.1.vso", "skin.2.vso", "skin.3.vso", "skin.4.vso" }, { 1, 2, 3, 4 } },
     };
     for (const Case& c : cases) {
         shaders.clear();
@@ -195,7 +190,8 @@ TEST_F(MaterialTest, SkinnedShadersUseTheSmallestBoneCountAtOrAboveTheirOwn)
         for (int j = 1; j <= 4; ++j) {
             const int bones = c.bonesOf[static_cast<std::size_t>(j - 1)];
             const DWORD expected = bones ? shaderHandle("skin." + std::to_string(bones) + ".vso") : 0;
-            EXPECT_EQ(material.skinnedShader[static_cast<std::size_t>(j)], expected) << c.names[0] << " " << j;
+            EXPECT_EQ(material.skinnedShader[static_cast<std::size_t>(j)], expected)
+                << c.names[0] << " " << j;
         }
         EXPECT_TRUE(material.hasVertexShader());
         closeLibraries();
@@ -215,36 +211,36 @@ TEST_F(MaterialTest, ShaderRegistersCarryTheLightsTheColoursAndTheTracks)
     material.power = 8.0f;
     material.vs_ctrl1.resetToConstant(2.0f);
     material.vs_ctrl2.resetToConstant(3.0f);
-    material.recordStateBlock(0xFF808080);  // scene ambient at about one half
+    material.recordStateBlock(0xFF808080); // scene ambient at about one half
 
     D3DXMATRIX view, projection;
     D3DXMatrixTranslation(&view, 1.0f, 2.0f, 3.0f);
     D3DXMatrixScaling(&projection, 2.0f, 2.0f, 2.0f);
     std::vector<D3DLIGHT8> lights(2);
-    lights[0].Position = {1.0f, 2.0f, 3.0f};
-    lights[0].Direction = {0.0f, -1.0f, 0.0f};
-    lights[0].Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    lights[1].Diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
+    lights[0].Position = { 1.0f, 2.0f, 3.0f };
+    lights[0].Direction = { 0.0f, -1.0f, 0.0f };
+    lights[0].Diffuse = { 1.0f, 1.0f, 1.0f, 1.0f };
+    lights[1].Diffuse = { 1.0f, 0.5f, 0.0f, 1.0f };
     Material::setLightConstants(view, projection, D3DXVECTOR3(4.0f, 5.0f, 6.0f), lights);
     material.animate(0);
     material.apply(0);
 
     const float half = 128 * 0.003921569f;
-    EXPECT_EQ(vertexConstant(20), (std::vector<float>{2, 0, 0, 2}));  // transposed view x projection
-    EXPECT_EQ(vertexConstant(23), (std::vector<float>{0, 0, 0, 1}));
-    EXPECT_EQ(vertexConstant(24), (std::vector<float>{1, 0, 0, 1}));  // transposed view
-    EXPECT_EQ(vertexConstant(28), (std::vector<float>{4, 5, 6, 1}));
-    EXPECT_EQ(vertexConstant(29), (std::vector<float>{1, 2, 3, 1}));
-    EXPECT_EQ(vertexConstant(30), (std::vector<float>{0, -1, 0, 0}));
-    EXPECT_EQ(vertexConstant(31), (std::vector<float>{half, half, half, half}));
-    EXPECT_EQ(vertexConstant(34), (std::vector<float>{half, 0.5f * half, 0.0f, half}));
-    EXPECT_EQ(vertexConstant(37), (std::vector<float>{0, 0, 0, 0}));  // only two lights
+    EXPECT_EQ(vertexConstant(20), (std::vector<float> { 2, 0, 0, 2 })); // transposed view x projection
+    EXPECT_EQ(vertexConstant(23), (std::vector<float> { 0, 0, 0, 1 }));
+    EXPECT_EQ(vertexConstant(24), (std::vector<float> { 1, 0, 0, 1 })); // transposed view
+    EXPECT_EQ(vertexConstant(28), (std::vector<float> { 4, 5, 6, 1 }));
+    EXPECT_EQ(vertexConstant(29), (std::vector<float> { 1, 2, 3, 1 }));
+    EXPECT_EQ(vertexConstant(30), (std::vector<float> { 0, -1, 0, 0 }));
+    EXPECT_EQ(vertexConstant(31), (std::vector<float> { half, half, half, half }));
+    EXPECT_EQ(vertexConstant(34), (std::vector<float> { half, 0.5f * half, 0.0f, half }));
+    EXPECT_EQ(vertexConstant(37), (std::vector<float> { 0, 0, 0, 0 })); // only two lights
     const std::vector<float> c41 = vertexConstant(41);
     EXPECT_FLOAT_EQ(c41[0], 1.0f * half);
     EXPECT_FLOAT_EQ(c41[2], 0x33 * 0.003921569f);
     EXPECT_FLOAT_EQ(c41[3], 1.0f);
     EXPECT_FLOAT_EQ(vertexConstant(42)[3], 128 * 0.003921569f);
-    EXPECT_EQ(vertexConstant(43), (std::vector<float>{2.0f, 3.0f, 0.5f, 8.0f}));
+    EXPECT_EQ(vertexConstant(43), (std::vector<float> { 2.0f, 3.0f, 0.5f, 8.0f }));
     // Shaders read the coordinate set of their stage.
     EXPECT_EQ(device().textureStageState(2, D3DTSS_TEXCOORDINDEX), 2u);
 }
@@ -265,11 +261,11 @@ TEST_F(MaterialTest, TexturesBindPerKindAndTheColourMapAloneInTheTexturePass)
         IDirect3DBaseTexture8* texturePass;
     };
     const Case cases[] = {
-        {0, {a, nullptr, nullptr}, a},
-        {3, {a, b, nullptr}, a},
-        {4, {a, b, nullptr}, b},  // the colour map is the second texture
-        {6, {cube, nullptr, nullptr}, a},
-        {7, {a, cube, nullptr}, a},
+        { 0, { a, nullptr, nullptr }, a },
+        { 3, { a, b, nullptr }, a },
+        { 4, { a, b, nullptr }, b }, // the colour map is the second texture
+        { 6, { cube, nullptr, nullptr }, a },
+        { 7, { a, cube, nullptr }, a },
     };
     for (const Case& c : cases) {
         Material material;
@@ -326,7 +322,7 @@ TEST_F(MaterialTest, StateBlocksAreRecordedOnceAndReleasedOnRequest)
     device().clearCalls();
     material.apply(0);
     EXPECT_EQ(device().callsTo("ApplyStateBlock"),
-              std::vector<std::string>{"ApplyStateBlock(" + std::to_string(material.stateBlock.handle) + ")"});
+        std::vector<std::string> { "ApplyStateBlock(" + std::to_string(material.stateBlock.handle) + ")" });
     material.releaseStateBlock();
     EXPECT_EQ(device().liveStateBlocks(), 0);
     EXPECT_FALSE(material.stateBlock.valid);
@@ -376,4 +372,4 @@ TEST(MaterialRecord, WritesAndReadsEveryField)
     EXPECT_EQ(read.orig_name, "kept");
 }
 
-}  // namespace
+} // namespace

@@ -55,17 +55,17 @@ protected:
 
     std::vector<std::string> drawCalls(UINT stride)
     {
-        return {"SetStreamSource(0, " + resourceName(vertices) + ", " + std::to_string(stride) + ")",
-                "SetIndices(" + resourceName(indices) + ", 7)", "DrawIndexedPrimitive(4, 0, 24, 12, 12)"};
+        return { "SetStreamSource(0, " + resourceName(vertices) + ", " + std::to_string(stride) + ")",
+            "SetIndices(" + resourceName(indices) + ", 7)", "DrawIndexedPrimitive(4, 0, 24, 12, 12)" };
     }
 
     std::vector<std::string> lastCalls(std::size_t n)
     {
         const std::vector<std::string>& all = device().calls();
-        return {all.end() - static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end()};
+        return { all.end() - static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end() };
     }
 
-    std::vector<float> row(const D3DXMATRIX& m, int r) { return {m(r, 0), m(r, 1), m(r, 2), m(r, 3)}; }
+    std::vector<float> row(const D3DXMATRIX& m, int r) { return { m(r, 0), m(r, 1), m(r, 2), m(r, 3) }; }
 
     IDirect3DVertexBuffer8* vertices = nullptr;
     IDirect3DIndexBuffer8* indices = nullptr;
@@ -77,7 +77,7 @@ TEST_F(MeshTest, VertexProcessingBlocksFollowTheDisplayContextsUsages)
     display().usageVP2 = 0;
     display().usageVP4 = D3DUSAGE_SOFTWAREPROCESSING;
     display().usageShaderVP = D3DUSAGE_SOFTWAREPROCESSING;
-    const DWORD expected[6][2] = {{0, 0}, {0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 0}};
+    const DWORD expected[6][2] = { { 0, 0 }, { 0, 0 }, { 0, 1 }, { 1, 2 }, { 1, 3 }, { 1, 0 } };
     for (std::size_t block = 0; block < 6; ++block) {
         VertexProcessingStates::instance().apply(block);
         EXPECT_EQ(device().renderState(D3DRS_SOFTWAREVERTEXPROCESSING), expected[block][0]) << block;
@@ -95,20 +95,21 @@ TEST_F(MeshTest, RigidMeshDrawsItsRecordWithItsWorldOrNothingWithoutUsableGeomet
     MeshObject mesh;
     mesh.material = &material;
     placeAt(mesh, D3DXVECTOR3(1, 2, 3));
-    updateAll({&mesh});
+    updateAll({ &mesh });
 
     mesh.draw();
-    EXPECT_TRUE(device().calls().empty());  // no geometry yet
+    EXPECT_TRUE(device().calls().empty()); // no geometry yet
     mesh.geometry = &entry;
     entry.fvf = blendedMeshFvf;
     mesh.draw();
-    EXPECT_TRUE(device().calls().empty());  // blended vertices are not a rigid mesh's
+    EXPECT_TRUE(device().calls().empty()); // blended vertices are not a rigid mesh's
 
     entry.fvf = plainMeshFvf;
     mesh.draw();
     EXPECT_EQ(D3DXMATRIX(device().transform(D3DTS_WORLD)), translation(1, 2, 3));
     EXPECT_EQ(device().renderState(D3DRS_VERTEXBLEND), 0u);
-    EXPECT_EQ(device().callsTo("SetVertexShader"), std::vector<std::string>{"SetVertexShader(0x00000112)"});
+    EXPECT_EQ(
+        device().callsTo("SetVertexShader"), std::vector<std::string> { "SetVertexShader(0x00000112)" });
     EXPECT_EQ(lastCalls(3), drawCalls(32));
 }
 
@@ -125,15 +126,15 @@ TEST_F(MeshTest, MeshesWithAVertexShaderGetTheirMatricesAsRegisters)
     mesh.material = &material;
     mesh.geometry = &entry;
     placeAt(mesh, D3DXVECTOR3(1, 2, 3));
-    updateAll({&mesh});
+    updateAll({ &mesh });
     mesh.draw();
 
     EXPECT_EQ(lastCalls(3), drawCalls(32));
     EXPECT_EQ(device().vertexShader(), shaderHandle("lit.vso"));
     EXPECT_TRUE(device().callsTo("SetTransform").empty());
-    EXPECT_EQ(vertexConstant(0), (std::vector<float>{1, 0, 0, 1}));   // transposed world
-    EXPECT_EQ(vertexConstant(4), (std::vector<float>{0, 0, 0, 0}));   // no further bones
-    EXPECT_EQ(vertexConstant(18), (std::vector<float>{0, 0, 1, 13})); // world x view-projection
+    EXPECT_EQ(vertexConstant(0), (std::vector<float> { 1, 0, 0, 1 })); // transposed world
+    EXPECT_EQ(vertexConstant(4), (std::vector<float> { 0, 0, 0, 0 })); // no further bones
+    EXPECT_EQ(vertexConstant(18), (std::vector<float> { 0, 0, 1, 13 })); // world x view-projection
     EXPECT_EQ(device().renderState(D3DRS_VERTEXBLEND), 0u);
 }
 
@@ -146,16 +147,16 @@ TEST_F(MeshTest, SkinnedMeshesDrawWithTheirBoneProductsAndTheBlockOfTheirBoneCou
     SceneObject first, second;
     placeAt(first, D3DXVECTOR3(1, 0, 0));
     placeAt(second, D3DXVECTOR3(0, 2, 0));
-    updateAll({&first, &second});
+    updateAll({ &first, &second });
     GeometryEntry entry = geometryOf(blendedMeshFvf);
     SkinnedMeshObject skinned;
     skinned.material = &material;
     skinned.geometry = &entry;
-    skinned.bones = {{&first, translation(0, 0, 5)}, {&second, translation(0, 0, 6)}};
+    skinned.bones = { { &first, translation(0, 0, 5) }, { &second, translation(0, 0, 6) } };
     {
         lftest::MatrixStack stack;
         skinned.animate(100, stack.get());
-        EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop()));  // its bones place it
+        EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop())); // its bones place it
     }
     skinned.draw();
     EXPECT_EQ(D3DXMATRIX(device().transform(D3DTS_WORLDMATRIX(0))), translation(1, 0, 5));
@@ -173,9 +174,9 @@ TEST_F(MeshTest, SkinnedMeshesDrawWithTheirBoneProductsAndTheBlockOfTheirBoneCou
     skinned.draw();
     EXPECT_TRUE(device().callsTo("SetTransform").empty());
     EXPECT_EQ(device().vertexShader(), shaderHandle("skin.2.vso"));
-    EXPECT_EQ(vertexConstant(3), (std::vector<float>{0, 0, 0, 1}));
-    EXPECT_EQ(vertexConstant(6), (std::vector<float>{0, 0, 1, 6}));
-    EXPECT_EQ(vertexConstant(8), (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_EQ(vertexConstant(3), (std::vector<float> { 0, 0, 0, 1 }));
+    EXPECT_EQ(vertexConstant(6), (std::vector<float> { 0, 0, 1, 6 }));
+    EXPECT_EQ(vertexConstant(8), (std::vector<float> { 0, 0, 0, 0 }));
 }
 
 TEST_F(MeshTest, BindingGeometryMarksTheMaterialsUsage)
@@ -205,20 +206,20 @@ TEST_F(MeshTest, ViewDepthCullsMeshesWhollyBehindOrBesideTheView)
         float depth;
     };
     const Case cases[] = {
-        {{0, 0, 10}, true, 10 - reach},
-        {{0, 0, -5}, false, -5},          // behind the camera
-        {{0, 0, 0.5f}, true, 0.5f - reach},  // straddling the near limit
-        {{20, 0, 5}, false, 5},           // beside the cone
-        {{0, -20, 5}, false, 5},          // below it
-        {{6, 0, 5}, true, 5 - reach},     // reaching into it
+        { { 0, 0, 10 }, true, 10 - reach }, { { 0, 0, -5 }, false, -5 }, // behind the camera
+        { { 0, 0, 0.5f }, true, 0.5f - reach }, // straddling the near limit
+        { { 20, 0, 5 }, false, 5 }, // beside the cone
+        { { 0, -20, 5 }, false, 5 }, // below it
+        { { 6, 0, 5 }, true, 5 - reach }, // reaching into it
     };
     for (const Case& c : cases) {
         MeshObject mesh;
         mesh.geometry = &entry;
         placeAt(mesh, c.position);
-        updateAll({&mesh});
+        updateAll({ &mesh });
         float depth = -100.0f;
-        EXPECT_EQ(mesh.viewDepth(identity, identity, depth), c.visible) << c.position.x << " " << c.position.z;
+        EXPECT_EQ(mesh.viewDepth(identity, identity, depth), c.visible)
+            << c.position.x << " " << c.position.z;
         EXPECT_NEAR(depth, c.depth, 1e-5f) << c.position.x << " " << c.position.z;
     }
 
@@ -226,13 +227,13 @@ TEST_F(MeshTest, ViewDepthCullsMeshesWhollyBehindOrBesideTheView)
     SceneObject behind, ahead;
     placeAt(behind, D3DXVECTOR3(0, 0, -50));
     placeAt(ahead, D3DXVECTOR3(0, 0, 20));
-    updateAll({&behind, &ahead});
+    updateAll({ &behind, &ahead });
     SkinnedMeshObject skinned;
     skinned.geometry = &entry;
     float depth = 7.0f;
     EXPECT_FALSE(skinned.viewDepth(identity, identity, depth));
     EXPECT_EQ(depth, 7.0f);
-    skinned.bones = {{&behind, identity}, {&ahead, identity}};
+    skinned.bones = { { &behind, identity }, { &ahead, identity } };
     EXPECT_TRUE(skinned.viewDepth(identity, identity, depth));
     EXPECT_NEAR(depth, -50 - reach, 1e-4f);
     skinned.bones.pop_back();
@@ -245,16 +246,16 @@ TEST_F(MeshTest, SpritesFaceTheViewerAndSpinByTheirAngle)
     SpriteObject sprite;
     sprite.halfWidth = 1.0f;
     sprite.halfHeight = 2.0f;
-    placeAt(sprite, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(5, 5, 5));  // scale does not size it
-    updateAll({&sprite});
+    placeAt(sprite, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(5, 5, 5)); // scale does not size it
+    updateAll({ &sprite });
 
     struct Case {
         float angle;
         float corners[4][2];
     };
     const Case cases[] = {
-        {0.0f, {{-1, 2}, {1, 2}, {-1, -2}, {1, -2}}},
-        {1.5707964f, {{2, 1}, {2, -1}, {-2, 1}, {-2, -1}}},
+        { 0.0f, { { -1, 2 }, { 1, 2 }, { -1, -2 }, { 1, -2 } } },
+        { 1.5707964f, { { 2, 1 }, { 2, -1 }, { -2, 1 }, { -2, -1 } } },
     };
     for (const Case& c : cases) {
         device().clearCalls();
@@ -268,7 +269,7 @@ TEST_F(MeshTest, SpritesFaceTheViewerAndSpinByTheirAngle)
         SceneVertex v[4];
         ASSERT_EQ(quad.vertices.size(), sizeof v);
         std::memcpy(v, quad.vertices.data(), sizeof v);
-        const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(v[i].position.x, c.corners[i][0], 1e-5f) << c.angle << " " << i;
             EXPECT_NEAR(v[i].position.y, c.corners[i][1], 1e-5f) << c.angle << " " << i;
@@ -284,14 +285,14 @@ TEST_F(MeshTest, SpritesFaceTheViewerAndSpinByTheirAngle)
 TEST(BillboardBasis, FollowsTheInverseOfTheView)
 {
     D3DXMATRIX view;
-    D3DXMatrixRotationY(&view, 1.5707964f);  // looking along -x
+    D3DXMatrixRotationY(&view, 1.5707964f); // looking along -x
     computeBillboardBasis(view);
     EXPECT_NEAR(billboardBasis.towardViewer.x, 1.0f, 1e-5f);
     EXPECT_NEAR(billboardBasis.right.z, 1.0f, 1e-5f);
     EXPECT_NEAR(billboardBasis.down.y, -1.0f, 1e-5f);
-    computeBillboardBasis(D3DXMATRIX());  // a view without inverse keeps the last basis
+    computeBillboardBasis(D3DXMATRIX()); // a view without inverse keeps the last basis
     EXPECT_NEAR(billboardBasis.towardViewer.x, 1.0f, 1e-5f);
     computeBillboardBasis(identity);
 }
 
-}  // namespace
+} // namespace

@@ -39,7 +39,7 @@ protected:
 
     void stepTo(std::int32_t time)
     {
-        lftest::updateAll({&system}, time);
+        lftest::updateAll({ &system }, time);
         system.step();
     }
 
@@ -57,10 +57,10 @@ protected:
 
 TEST_F(ParticleTest, BirthsFollowTheRateWithinTheFreeCapacity)
 {
-    for (const std::uint32_t start : {1u, 777u, 99991u, 123456789u}) {
-        for (const std::int32_t capacity : {50, 2}) {
+    for (const std::uint32_t start : { 1u, 777u, 99991u, 123456789u }) {
+        for (const std::int32_t capacity : { 50, 2 }) {
             seed = start;
-            Replay replay{start};
+            Replay replay { start };
             ParticleSystemObject fresh;
             fresh.params.max_particles = capacity;
             fresh.animate(20, lftest::MatrixStack().get());
@@ -75,7 +75,7 @@ TEST_F(ParticleTest, BirthsFollowTheRateWithinTheFreeCapacity)
 
 TEST_F(ParticleTest, BirthTimeAccumulatesUntilABirthAndNotWhileFull)
 {
-    system.params.birth_rate = 10;  // b stays below 1 for a while
+    system.params.birth_rate = 10; // b stays below 1 for a while
     std::int32_t time = 0;
     while (system.particles.empty() && time < 2000) {
         time += 20;
@@ -86,26 +86,26 @@ TEST_F(ParticleTest, BirthTimeAccumulatesUntilABirthAndNotWhileFull)
     }
     ASSERT_FALSE(system.particles.empty());
     EXPECT_EQ(system.birthTime, 0);
-    EXPECT_GE(time, 80);  // b x 1.5 reaches 1 only after 67 ms
+    EXPECT_GE(time, 80); // b x 1.5 reaches 1 only after 67 ms
 
     system.params.max_particles = static_cast<std::int32_t>(system.particles.size());
     const std::uint32_t before = seed;
     stepTo(time + 500);
     EXPECT_EQ(system.birthTime, 0);
-    EXPECT_EQ(seed, before);  // not even the count is drawn
+    EXPECT_EQ(seed, before); // not even the count is drawn
 }
 
 TEST_F(ParticleTest, ExpiredParticlesLeaveAndTheRestKeepTheirOrder)
 {
     system.params.max_particles = 0;
-    for (const std::int32_t step : {30, 29}) {
-        system.particles = {still({1, 0, 0}, 100), still({2, 0, 0}, 30), still({3, 0, 0}, 100)};
+    for (const std::int32_t step : { 30, 29 }) {
+        system.particles = { still({ 1, 0, 0 }, 100), still({ 2, 0, 0 }, 30), still({ 3, 0, 0 }, 100) };
         system.currentTime = 1000;
         stepTo(1000 + step);
         std::vector<float> xs;
         for (const Particle& p : system.particles)
             xs.push_back(p.position.x);
-        EXPECT_EQ(xs, (step == 30 ? std::vector<float>{1, 3} : std::vector<float>{1, 2, 3})) << step;
+        EXPECT_EQ(xs, (step == 30 ? std::vector<float> { 1, 3 } : std::vector<float> { 1, 2, 3 })) << step;
         if (step == 29) {
             EXPECT_EQ(system.particles[1].remainingLife, 1);
         }
@@ -121,10 +121,10 @@ TEST_F(ParticleTest, PointForcesPullWithTheInverseSquareOfTheDistance)
     point.offset = D3DXVECTOR3(0, 4, 0);
     ForceObject wind;
     wind.offset = D3DXVECTOR3(0.5f, 0, 0);
-    system.pointForces = {&point};
-    system.uniformForces = {&wind};
-    system.particles = {still({2, 0, 0}, 5000), still({0, 0, 0}, 5000)};
-    stepTo(1000);  // one second
+    system.pointForces = { &point };
+    system.uniformForces = { &wind };
+    system.particles = { still({ 2, 0, 0 }, 5000), still({ 0, 0, 0 }, 5000) };
+    stepTo(1000); // one second
     EXPECT_EQ(system.particles[0].velocity, D3DXVECTOR3(0.5f, 1, 0));
     // At the force's own origin the force does not pull.
     EXPECT_EQ(system.particles[1].velocity, D3DXVECTOR3(0.5f, 0, 0));
@@ -144,9 +144,9 @@ TEST_F(ParticleTest, RandomDrawsComeInTheirFixedOrder)
     system.params.initial_angle = 0.0f;
     ForceObject wind;
     wind.offset = D3DXVECTOR3(0, 0, 1);
-    system.uniformForces = {&wind};
-    system.particles = {still({0, 0, 0}, 5000)};
-    Replay replay{seed};
+    system.uniformForces = { &wind };
+    system.particles = { still({ 0, 0, 0 }, 5000) };
+    Replay replay { seed };
     stepTo(500);
 
     // The live particle: influence, then Brownian z, y, x.
@@ -192,15 +192,14 @@ TEST_F(ParticleTest, BackwardsStepsWrapByTheLoopOrStandStillWithoutOne)
         std::int32_t loop, previous, current, remaining;
     };
     const Case cases[] = {
-        {1000, 900, 100, 800},   // wrapped to 200 ms
-        {1000, 5900, 100, 800},  // several loops back
-        {0, 900, 100, 1000},     // no loop: no step
-        {-5, 900, 100, 1000},
-        {0, 100, 300, 800},      // forwards as usual
+        { 1000, 900, 100, 800 }, // wrapped to 200 ms
+        { 1000, 5900, 100, 800 }, // several loops back
+        { 0, 900, 100, 1000 }, // no loop: no step
+        { -5, 900, 100, 1000 }, { 0, 100, 300, 800 }, // forwards as usual
     };
     for (const Case& c : cases) {
         system.loopLength = c.loop;
-        system.particles = {still({0, 0, 0}, 1000)};
+        system.particles = { still({ 0, 0, 0 }, 1000) };
         system.currentTime = c.previous;
         stepTo(c.current);
         ASSERT_EQ(system.particles.size(), 1u);
@@ -239,9 +238,9 @@ TEST_F(ParticleTest, EachParticleIsAQuadSizedByItsAgeWithItsCentreInC44)
     system.params.max_particles = 0;
     system.params.initial_size = 1.0f;
     system.params.final_size = 3.0f;
-    Particle p = still({4, 5, 6}, 100);
-    p.remainingLife = 50;  // half way: size 2
-    system.particles = {p};
+    Particle p = still({ 4, 5, 6 }, 100);
+    p.remainingLife = 50; // half way: size 2
+    system.particles = { p };
     system.needsStep = false;
     system.draw();
     ASSERT_EQ(device().draws().size(), 1u);
@@ -250,8 +249,8 @@ TEST_F(ParticleTest, EachParticleIsAQuadSizedByItsAgeWithItsCentreInC44)
     const float reach = 2.0f * 1.4142135f;
     EXPECT_EQ(v[0].position, D3DXVECTOR3(4 - reach, 5 + reach, 6));
     EXPECT_EQ(v[3].position, D3DXVECTOR3(4 + reach, 5 - reach, 6));
-    EXPECT_EQ(vertexConstant(44), (std::vector<float>{4, 5, 6, 0.5f}));
+    EXPECT_EQ(vertexConstant(44), (std::vector<float> { 4, 5, 6, 0.5f }));
     EXPECT_EQ(device().draws()[0].type, D3DPT_TRIANGLESTRIP);
 }
 
-}  // namespace
+} // namespace

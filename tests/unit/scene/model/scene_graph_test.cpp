@@ -20,21 +20,22 @@ using lftest::updateAll;
 
 const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
-template <class T>
-T& addChild(SceneObject& parent, std::unique_ptr<T> child)
+template <class T> T& addChild(SceneObject& parent, std::unique_ptr<T> child)
 {
     T& added = *child;
     parent.children.push_back(std::move(child));
     return added;
 }
 
-::testing::AssertionResult near(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f)
+::testing::AssertionResult near(
+    const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f)
 {
-    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
+    if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance
+        && std::fabs(actual.z - expected.z) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
+    return ::testing::AssertionFailure()
+        << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
 }
 
 D3DXVECTOR3 transformed(const D3DXVECTOR3& point, const D3DXMATRIX& m)
@@ -58,9 +59,9 @@ TEST(SceneGraph, ChildrenTakeTheirParentsWorldAndSiblingsStayApart)
     lftest::MatrixStack stack;
     parent.update(0, stack.get());
     EXPECT_TRUE(near(first.worldPosition(), D3DXVECTOR3(2, 5, 0)));
-    EXPECT_TRUE(near(second.worldPosition(), D3DXVECTOR3(0, 5, 2)));  // not moved by its sibling
+    EXPECT_TRUE(near(second.worldPosition(), D3DXVECTOR3(0, 5, 2))); // not moved by its sibling
     EXPECT_TRUE(near(grandchild.worldPosition(), D3DXVECTOR3(2, 7, 0)));
-    EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop()));  // the walk leaves the stack as it was
+    EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop())); // the walk leaves the stack as it was
 }
 
 TEST(SceneGraph, ForceObjectsKnowTheirParentsPositionAndTheirOffsetFromIt)
@@ -69,7 +70,7 @@ TEST(SceneGraph, ForceObjectsKnowTheirParentsPositionAndTheirOffsetFromIt)
     placeAt(parent, D3DXVECTOR3(1, 1, 1));
     auto& force = addChild(parent, std::make_unique<ForceObject>());
     placeAt(force, D3DXVECTOR3(0, 0, 3));
-    updateAll({&parent});
+    updateAll({ &parent });
     EXPECT_TRUE(near(force.origin, D3DXVECTOR3(1, 1, 1)));
     EXPECT_TRUE(near(force.offset, D3DXVECTOR3(0, 0, 3)));
 }
@@ -81,7 +82,7 @@ TEST(SceneGraph, BaseViewDepthIsTheViewSpaceDepthOfTheOrigin)
     EXPECT_TRUE(sprite.viewDepth(identity, identity, depth));
     EXPECT_EQ(depth, 0.0f);
     placeAt(sprite, D3DXVECTOR3(3, 4, 7));
-    updateAll({&sprite});
+    updateAll({ &sprite });
     D3DXMATRIX view;
     D3DXMatrixTranslation(&view, 0, 0, 10);
     EXPECT_TRUE(sprite.viewDepth(view, identity, depth));
@@ -92,7 +93,7 @@ TEST(Cameras, ViewLooksAtTheTargetAndRollsAboutTheViewingDirection)
 {
     SceneObject target;
     placeAt(target, D3DXVECTOR3(0, 0, 0));
-    updateAll({&target});
+    updateAll({ &target });
     ViewTrio trio;
     trio.target = &target;
 
@@ -129,7 +130,7 @@ TEST(Cameras, AnimateTakesTheRollAndFieldOfViewAndOnlyTranslates)
     camera.fovTrack.resetToConstant(0.9f);
     SceneObject target;
     camera.setTarget(&target);
-    updateAll({&camera});
+    updateAll({ &camera });
     EXPECT_EQ(camera.trio.target, &target);
     EXPECT_EQ(camera.roll, 0.25f);
     EXPECT_EQ(camera.fov, 0.9f);
@@ -138,7 +139,7 @@ TEST(Cameras, AnimateTakesTheRollAndFieldOfViewAndOnlyTranslates)
     EXPECT_EQ(camera.world, translated);
 }
 
-class LightTest : public lftest::SceneModelTest {};
+class LightTest : public lftest::SceneModelTest { };
 
 TEST_F(LightTest, LightsTakeTheirColourPositionAndDirectionTowardsTheTarget)
 {
@@ -156,16 +157,16 @@ TEST_F(LightTest, LightsTakeTheirColourPositionAndDirectionTowardsTheTarget)
     directional.setTarget(&target);
     PointLightObject point;
     placeAt(point, D3DXVECTOR3(-1, 0, 0));
-    updateAll({&target, &directional, &point});
+    updateAll({ &target, &directional, &point });
 
     const D3DCOLORVALUE diffuse = directional.light.Diffuse;
-    EXPECT_EQ((std::vector<float>{diffuse.r, diffuse.g, diffuse.b, diffuse.a}),
-              (std::vector<float>{1.0f, 0.5f, 0.0f, 0.0f}));
+    EXPECT_EQ((std::vector<float> { diffuse.r, diffuse.g, diffuse.b, diffuse.a }),
+        (std::vector<float> { 1.0f, 0.5f, 0.0f, 0.0f }));
     directional.applyLight(3);
     point.applyLight(1);
-    D3DLIGHT8 set{};
+    D3DLIGHT8 set {};
     device().GetLight(3, &set);
-    EXPECT_TRUE(near(set.Direction, D3DXVECTOR3(0, 10, 0)));  // not normalised
+    EXPECT_TRUE(near(set.Direction, D3DXVECTOR3(0, 10, 0))); // not normalised
     EXPECT_TRUE(near(set.Position, D3DXVECTOR3(2, 0, 3)));
     device().GetLight(1, &set);
     EXPECT_TRUE(near(set.Position, D3DXVECTOR3(-1, 0, 0)));
@@ -179,7 +180,7 @@ TEST(AimedLights, AnAnimatedRollTrackEndsTheShow)
     placeRolledAt(spot, D3DXVECTOR3(0, 0, 0));
     const char* raised = nullptr;
     try {
-        updateAll({&spot});
+        updateAll({ &spot });
     } catch (const char* text) {
         raised = text;
     }
@@ -221,7 +222,7 @@ TEST(MappedLights, ColourComesFromTheTrackClampedAndRounded)
     EXPECT_EQ(light.color, 0x00FFFFFFu);
     placeRolledAt(light, D3DXVECTOR3(0, 0, 0), 0.5f);
     light.colorTrack.resetToConstant(D3DXVECTOR3(1.2f, 0.5f, -0.1f));
-    updateAll({&light});
+    updateAll({ &light });
     EXPECT_EQ(light.color, 0x00FF8000u);
     EXPECT_EQ(light.roll, 0.5f);
 }
@@ -238,8 +239,8 @@ TEST_F(BeamTest, TheBeamIsAsWideAsTheSceneFilesConeAtTheTarget)
     placeRolledAt(light, D3DXVECTOR3(0, 0, 0));
     light.setTarget(&target);
     light.tanHalfAngle = std::tan(1.5707964 / 2);
-    light.params.angle = 0.1f;  // a later change of the record does not narrow the beam
-    updateAll({&target, &light});
+    light.params.angle = 0.1f; // a later change of the record does not narrow the beam
+    updateAll({ &target, &light });
     computeBillboardBasis(identity);
 
     light.params.shadow_type = 0;
@@ -260,9 +261,9 @@ TEST_F(BeamTest, TheBeamIsAsWideAsTheSceneFilesConeAtTheTarget)
     EXPECT_TRUE(near(v[1].position - v[2].position, D3DXVECTOR3(0, 20, 0)));
     EXPECT_TRUE(near(v[1].position + v[2].position, D3DXVECTOR3(20, 0, 0)));
     EXPECT_TRUE(near(v[1].normal, D3DXVECTOR3(0, 0, -1)));
-    EXPECT_EQ((std::vector<float>{v[1].u, v[1].v, v[2].u, v[2].v}), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ((std::vector<float> { v[1].u, v[1].v, v[2].u, v[2].v }), (std::vector<float> { 1, 0, 0, 1 }));
     EXPECT_EQ(device().texture(0), textureLibrary->find("spot.dds")->texture);
     EXPECT_EQ(device().transform(D3DTS_WORLD), identity);
 }
 
-}  // namespace
+} // namespace

@@ -74,7 +74,7 @@ protected:
         renderTargetLibrary = nullptr;
         delete dataArchive;
         dataArchive = nullptr;
-        archive = test::ArchiveBuilder{};
+        archive = test::ArchiveBuilder {};
         archive.marker().mainHeader();
     }
 
@@ -94,7 +94,7 @@ protected:
         const std::vector<std::string>& all = device().calls();
         for (std::size_t i = 0; i < all.size(); ++i)
             if (all[i] == line)
-                return {all.begin() + static_cast<std::ptrdiff_t>(i), all.end()};
+                return { all.begin() + static_cast<std::ptrdiff_t>(i), all.end() };
         return {};
     }
 
@@ -108,7 +108,7 @@ protected:
     {
         float value[4];
         device().GetVertexShaderConstant(index, value, 1);
-        return {value[0], value[1], value[2], value[3]};
+        return { value[0], value[1], value[2], value[3] };
     }
 
     std::vector<std::string> textures;
@@ -117,7 +117,7 @@ protected:
 private:
     static test::Bytes shaderTokens(DWORD version)
     {
-        const DWORD stream[] = {version, 0x0000FFFF};
+        const DWORD stream[] = { version, 0x0000FFFF };
         test::Bytes bytes(sizeof stream);
         std::memcpy(bytes.data(), stream, sizeof stream);
         return bytes;
@@ -139,7 +139,7 @@ private:
 
 // Places an object by constant position and scale tracks (no rotation).
 inline void placeAt(SceneObject& object, const D3DXVECTOR3& position,
-                    const D3DXVECTOR3& scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f))
+    const D3DXVECTOR3& scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f))
 {
     object.tm.position.resetToConstant(position);
     object.tm.scale.resetToConstant(scale);
@@ -161,4 +161,4 @@ inline void updateAll(const std::vector<SceneObject*>& roots, std::int32_t time 
         root->update(time, stack.get());
 }
 
-}  // namespace lftest
+} // namespace lftest
