@@ -56,8 +56,8 @@ By "type":
   mesh                   "material", "flags", "geometry", "mesh"
   skinned_mesh           "material", "flags", "geometry", "mesh" (with "weights"), "bones":
                          1..4 of {"object": a bone, "reference": {"position", "axis", "angle",
-                         "scale"}}; the reference defaults to the inverse of the bone's rest
-                         pose; vertices lie in scene space and only the bones move them
+                         "scale"}}; no tracks: its own transform places the vertices while the
+                         bones rest (the default reference does that), then the bones move them
   sprite                 "material", "flags", "width" 1, "height" 1; faces the camera
   camera                 "target", "fov" 0.7853982 (radians), "far" 1000; turns by "roll"
   point_light            "colour" [1,1,1]

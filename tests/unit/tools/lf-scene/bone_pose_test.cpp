@@ -1,5 +1,6 @@
-// Bone rest poses: the reference a bone gets by default undoes its rest world matrix, and
-// weights along an axis share each vertex between the bones that enclose it.
+// Bone rest poses: the reference a bone gets by default draws the mesh where it rests while
+// the bones rest, and weights along an axis share each vertex between the bones that enclose
+// it.
 #include "bone_pose.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ void expectIdentity(const D3DXMATRIX& m)
     }
 }
 
-TEST(BonePose, DefaultReferenceUndoesTheRestPoseOfAChain)
+TEST(BonePose, DefaultReferenceKeepsTheMeshWhereItRestsWhileTheBonesRest)
 {
     D3DXVECTOR3 tilted(1, 2, -0.5f);
     D3DXVec3Normalize(&tilted, &tilted);
@@ -34,12 +35,16 @@ TEST(BonePose, DefaultReferenceUndoesTheRestPoseOfAChain)
         node(noObjectIndex, {1, 2, 3}, {0, 1, 0}, 0.7f, 2.0f),
         node(0, {0, 1.5f, 0}, tilted, 2.9f, 0.5f),
         node(1, {0.25f, 1, -1}, {1, 0, 0}, -3.1f, 1.0f),
+        node(noObjectIndex, {4, 0, -2}, {0, 0, 1}, 0.4f, 3.0f),  // the mesh
     };
-    for (std::size_t bone = 0; bone < objects.size(); ++bone) {
+    const D3DXMATRIX mesh = restWorld(objects, 3);
+    for (std::size_t bone = 0; bone < 3; ++bone) {
         const D3DXMATRIX world = restWorld(objects, bone);
-        const std::optional<TransformDefaults> reference = inverseAsDefaults(world);
+        const std::optional<TransformDefaults> reference = boneReference(mesh, world);
         ASSERT_TRUE(reference) << bone;
-        expectIdentity(restMatrix(*reference) * world);
+        D3DXMATRIX meshInverse;
+        D3DXMatrixInverse(&meshInverse, nullptr, &mesh);
+        expectIdentity(restMatrix(*reference) * world * meshInverse);
     }
 }
 
@@ -47,8 +52,21 @@ TEST(BonePose, UnevenOrMirroredScaleHasNoReferenceOfThatForm)
 {
     SceneFileObject stretched = node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0.3f, 1);
     stretched.transform.scale = D3DXVECTOR3(1, 2, 1);
-    EXPECT_FALSE(inverseAsDefaults(restWorld({stretched}, 0)));
-    EXPECT_FALSE(inverseAsDefaults(restWorld({node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0, -1)}, 0)));
+    const D3DXMATRIX identity = restWorld({node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0, 1)}, 0);
+    EXPECT_FALSE(boneReference(identity, restWorld({stretched}, 0)));
+    EXPECT_FALSE(boneReference(identity, restWorld({node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0, -1)}, 0)));
+}
+
+TEST(BonePose, RestPositionsInTheMeshsSpace)
+{
+    const std::vector<SceneFileObject> objects = {
+        node(noObjectIndex, {4, 0, 2}, {0, 1, 0}, 0, 1),    // bone at the stalk's foot
+        node(noObjectIndex, {4, 2, 2}, {0, 0, 1}, 0, 0.5f),  // the stalk, centred 2 up, half size
+    };
+    const D3DXVECTOR3 rest = restPositionIn(restWorld(objects, 1), restWorld(objects, 0));
+    EXPECT_NEAR(rest.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(rest.y, -4.0f, 1e-6f);
+    EXPECT_NEAR(rest.z, 0.0f, 1e-6f);
 }
 
 TEST(BonePose, WeightsAlongAnAxisFollowTheEnclosingBones)
