@@ -127,7 +127,7 @@ int build(const std::string& input, std::string folder)
         scene = sceneAt(parseJsonText(text));
     } catch (const JsonSyntaxError& error) {
         throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
-                        + error.what());
+            + error.what());
     } catch (const JsonPathError& error) {
         throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
     }
@@ -138,7 +138,8 @@ int build(const std::string& input, std::string folder)
     const std::string sceneName = source.stem().string() + ".scn";
     for (const GeometryOutput& geometry : scene.geometries) {
         if (geometry.name == sceneName) {
-            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+            throw ToolError(
+                input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
         }
     }
     const std::vector<OutputFile> files = encodeScene(scene, sceneName);
@@ -181,7 +182,8 @@ int main(int argc, char** argv)
         return *status;
     }
     ToolCommandLine line;
-    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-scene", {"build", "dump"}, usage, line)) {
+    if (const std::optional<int> status
+        = readToolCommandLine(argc, argv, "lf-scene", { "build", "dump" }, usage, line)) {
         return *status;
     }
     try {

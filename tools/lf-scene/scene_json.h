@@ -61,7 +61,7 @@ struct GeometryOutput {
 
 struct SceneBuild {
     SceneFile file;
-    std::vector<GeometryOutput> geometries;  // in the order objects define them
+    std::vector<GeometryOutput> geometries; // in the order objects define them
 };
 
 SceneBuild sceneAt(const json& description);
