@@ -59,7 +59,8 @@ private:
 };
 
 // "Probe" effects are named by their first parameter; "Scene" stands in for the scene effect
-// so the Animate log line's scene name can be checked; "Declining" never builds an effect.
+// so the Animate log line's scene name can be checked (registered by the fixture, after every
+// static registration, so it replaces the real kind); "Declining" never builds an effect.
 class ProbeFactory final : public EffectFactory {
 public:
     std::unique_ptr<Effect> create(const CommandArguments& parameters) const override
@@ -76,7 +77,6 @@ public:
 const ProbeFactory probeFactory;
 const DecliningFactory decliningFactory;
 const EffectKindRegistration probeRegistration{"Probe", probeFactory};
-const EffectKindRegistration sceneRegistration{"Scene", probeFactory};
 const EffectKindRegistration decliningRegistration{"Declining", decliningFactory};
 
 Bytes animate(std::int32_t time, const char* type, std::int32_t startOffset, std::int32_t duration,
@@ -116,6 +116,7 @@ class CommandFiring : public ::testing::Test {
 protected:
     CommandFiring()
     {
+        EffectRegistry::instance().registerFactory("Scene", probeFactory);
         events.clear();
         resetChannels();
         renderTargetLibrary = nullptr;
