@@ -2,9 +2,11 @@
 
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 #include "data/property_set.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,35 @@ void Controller1D::readBlock(ByteReader& reader, float defaultValue)
         key.value2 = reader.readF32();
     }
     prepareSegment(0, keys_[0].type);
+}
+
+void Controller1D::setKeys(std::vector<std::int32_t> times, std::vector<Key1D> keys)
+{
+    if (times.empty() || times.size() != keys.size()) {
+        raiseFailure("Invalid 1D controller");
+    }
+    times_ = std::move(times);
+    keys_ = std::move(keys);
+    prepareSegment(0, keys_[0].type);
+}
+
+void Controller1D::writeBlock(std::vector<std::uint8_t>& out, std::uint8_t header) const
+{
+    // The count is a u16: more keys cannot be stored.
+    if (times_.size() > 0xFFFF) {
+        raiseFailure("Invalid 1D controller");
+    }
+    appendU8(out, header);
+    appendLe16(out, static_cast<std::uint32_t>(times_.size()));
+    for (const std::int32_t time : times_) {
+        appendLe32(out, static_cast<std::uint32_t>(time));
+    }
+    for (const Key1D& key : keys_) {
+        appendU8(out, key.type);
+        appendF32(out, key.value);
+        appendF32(out, key.value1);
+        appendF32(out, key.value2);
+    }
 }
 
 void Controller1D::readProps(std::string_view text)

@@ -40,6 +40,12 @@ public:
     // the keys (13 bytes each). A count of 0 gives the constant defaultValue. Raises "Damaged
     // data" when the block is cut short and "Invalid 1D controller" for a bad header.
     void readBlock(ByteReader& reader, float defaultValue);
+    // Replaces the keys, as readBlock does: times and keys of equal, non-zero length (else
+    // "Invalid 1D controller"), segment 0 prepared.
+    void setKeys(std::vector<std::int32_t> times, std::vector<Key1D> keys);
+    // Appends the scene-file block that readBlock reads back into the same keys. header is the
+    // block's first byte; its low four bits must be 0 for the block to be readable.
+    void writeBlock(std::vector<std::uint8_t>& out, std::uint8_t header = 0) const;
     // Computes the cubic coefficients of segment index (Bezier for curve 0, else Hermite);
     // an index without a following key only becomes the cached segment.
     void prepareSegment(std::int32_t index, std::uint8_t curve);

@@ -2,6 +2,9 @@
 
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +24,13 @@ const D3DXMATRIX& hermiteTransposed()
         return m;
     }();
     return transposed;
+}
+
+void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
+{
+    appendF32(out, v.x);
+    appendF32(out, v.y);
+    appendF32(out, v.z);
 }
 
 } // namespace
@@ -70,6 +80,49 @@ std::uint8_t Controller3D::readBlock(ByteReader& reader, const D3DXVECTOR3& defa
     tracks_[1].readBlock(reader, defaultValue.y);
     tracks_[2].readBlock(reader, defaultValue.z);
     return header >> 4;
+}
+
+void Controller3D::setVectorKeys(std::vector<std::int32_t> times, std::vector<Key3D> keys)
+{
+    if (times.empty() || times.size() != keys.size()) {
+        raiseFailure("Invalid 3D controller");
+    }
+    vectorKeys_ = true;
+    times_ = std::move(times);
+    keys_ = std::move(keys);
+    prepareSegment(0, keys_[0].type);
+}
+
+void Controller3D::setTracks(const Controller1D& x, const Controller1D& y, const Controller1D& z)
+{
+    vectorKeys_ = false;
+    tracks_ = {x, y, z};
+}
+
+void Controller3D::writeBlock(std::vector<std::uint8_t>& out, std::uint8_t high) const
+{
+    const auto header = static_cast<std::uint8_t>(high << 4 | (vectorKeys_ ? 1 : 2));
+    appendU8(out, header);
+    if (!vectorKeys_) {
+        for (const Controller1D& track : tracks_) {
+            track.writeBlock(out);
+        }
+        return;
+    }
+    // The count is a u16: more keys cannot be stored.
+    if (times_.size() > 0xFFFF) {
+        raiseFailure("Invalid 3D controller");
+    }
+    appendLe16(out, static_cast<std::uint32_t>(times_.size()));
+    for (const std::int32_t time : times_) {
+        appendLe32(out, static_cast<std::uint32_t>(time));
+    }
+    for (const Key3D& key : keys_) {
+        appendU8(out, key.type);
+        appendVector(out, key.value);
+        appendVector(out, key.value1);
+        appendVector(out, key.value2);
+    }
 }
 
 void Controller3D::prepareSegment(std::int32_t index, std::uint8_t curve)

@@ -32,6 +32,14 @@ public:
     // Returns the header's high four bits (a rotation block's euler order). Raises "Damaged
     // data" when the block is cut short.
     std::uint8_t readBlock(ByteReader& reader, const D3DXVECTOR3& defaultValue);
+    // Vector keys, as a form-1 block gives them: times and keys of equal, non-zero length (else
+    // "Invalid 3D controller"), segment 0 prepared.
+    void setVectorKeys(std::vector<std::int32_t> times, std::vector<Key3D> keys);
+    // Three component tracks, as a form-2 block gives them.
+    void setTracks(const Controller1D& x, const Controller1D& y, const Controller1D& z);
+    // Appends the block that readBlock reads back into the same keys: form 1 for vector keys,
+    // form 2 for component tracks, with `high` (0..15) in the header's high four bits.
+    void writeBlock(std::vector<std::uint8_t>& out, std::uint8_t high) const;
     D3DXVECTOR3 evaluate(std::int32_t timeMs);
     // Coefficient rows (x^3, x^2, x, 1) of vector segment index (Bezier for curve 0, else
     // Hermite); an index without a following key only becomes the cached segment.

@@ -2,6 +2,7 @@
 
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 #include "platform/d3dx8/matrix_stack.h"
 
 #include <cmath>
@@ -26,6 +27,13 @@ D3DXVECTOR3 readVector(ByteReader& reader)
     return {x, y, z};
 }
 
+void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
+{
+    appendF32(out, v.x);
+    appendF32(out, v.y);
+    appendF32(out, v.z);
+}
+
 } // namespace
 
 TransformDefaults TransformDefaults::read(ByteReader& reader)
@@ -36,6 +44,14 @@ TransformDefaults TransformDefaults::read(ByteReader& reader)
     defaults.angle = reader.readF32();
     defaults.scale = readVector(reader);
     return defaults;
+}
+
+void TransformDefaults::write(std::vector<std::uint8_t>& out) const
+{
+    appendVector(out, position);
+    appendVector(out, axis);
+    appendF32(out, angle);
+    appendVector(out, scale);
 }
 
 void TmController::readBlock(ByteReader& reader, const TransformDefaults& defaults, bool rollMode)
@@ -60,6 +76,17 @@ void TmController::readBlock(ByteReader& reader, const TransformDefaults& defaul
         eulerOrder = order;
     }
     scale.readBlock(reader, defaults.scale);
+}
+
+void TmController::writeBlock(std::vector<std::uint8_t>& out, bool rollMode) const
+{
+    position.writeBlock(out, 0);
+    if (rollMode) {
+        roll.writeBlock(out);
+    } else {
+        rotation.writeBlock(out, static_cast<std::uint8_t>(eulerOrder));
+    }
+    scale.writeBlock(out, 0);
 }
 
 void TmController::applyEuler(ID3DXMatrixStack* stack, std::int32_t timeMs)

@@ -9,6 +9,7 @@
 #include "platform/d3dx8/math.h"
 
 #include <cstdint>
+#include <vector>
 
 class ByteReader;
 class ID3DXMatrixStack;
@@ -21,6 +22,8 @@ struct TransformDefaults {
     D3DXVECTOR3 scale;
 
     static TransformDefaults read(ByteReader& reader);
+    // The 40 bytes that read reads back.
+    void write(std::vector<std::uint8_t>& out) const;
 };
 
 enum RotationMode : std::int32_t {
@@ -46,6 +49,9 @@ struct TmController {
     // Controller3D euler block whose header carries eulerOrder, then a scale block. A constant
     // track selects the static rotation of defaults' axis and angle.
     void readBlock(ByteReader& reader, const TransformDefaults& defaults, bool rollMode);
+    // Appends the transform block that readBlock reads back into the same tracks: position,
+    // the roll track (rollMode) or the rotation track with eulerOrder in its header, scale.
+    void writeBlock(std::vector<std::uint8_t>& out, bool rollMode) const;
     // Translation, rotation, scale, each by MultMatrixLocal-style calls. Raises "TM controller
     // cannot apply roll rotation because it is improperly used" in roll mode, after the
     // translation.

@@ -1,8 +1,8 @@
 // The camera-facing basis that sprites, particles and beams share.
 #include "scene/model/mesh_object.h"
 
-BillboardBasis billboardBasis{D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, -1.0f, 0.0f),
-                              D3DXVECTOR3(0.0f, 0.0f, -1.0f)};
+BillboardBasis billboardBasis { D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, -1.0f, 0.0f),
+    D3DXVECTOR3(0.0f, 0.0f, -1.0f) };
 
 void computeBillboardBasis(const D3DXMATRIX& view)
 {

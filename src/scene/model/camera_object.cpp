@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-void buildViewProjection(ViewTrio& trio, const D3DXVECTOR3& eye, float roll, float fovy, float aspect,
-                         float farPlane)
+void buildViewProjection(
+    ViewTrio& trio, const D3DXVECTOR3& eye, float roll, float fovy, float aspect, float farPlane)
 {
     if (!trio.target)
         return;
@@ -23,7 +23,11 @@ void buildViewProjection(ViewTrio& trio, const D3DXVECTOR3& eye, float roll, flo
     D3DXMatrixPerspectiveFovLH(&trio.projection, fovy, aspect, 1.0f, farPlane);
 }
 
-CameraObject::CameraObject(float defaultFov) : fov(defaultFov), fovTrack(defaultFov) {}
+CameraObject::CameraObject(float defaultFov)
+    : fov(defaultFov)
+    , fovTrack(defaultFov)
+{
+}
 
 void CameraObject::animate(std::int32_t timeMs, ID3DXMatrixStack* stack)
 {

@@ -6,11 +6,12 @@
 #include <cfloat>
 #include <cmath>
 
-LightObject::LightObject(D3DLIGHTTYPE kind) : color(D3DXVECTOR3(1.0f, 1.0f, 1.0f))
+LightObject::LightObject(D3DLIGHTTYPE kind)
+    : color(D3DXVECTOR3(1.0f, 1.0f, 1.0f))
 {
     light.Type = kind;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
-    light.Specular = {1.0f, 1.0f, 1.0f, 0.0f};
+    light.Diffuse = { 1.0f, 1.0f, 1.0f, 0.0f };
+    light.Specular = { 1.0f, 1.0f, 1.0f, 0.0f };
     light.Range = std::sqrt(FLT_MAX);
     light.Attenuation0 = 1.0f;
 }
@@ -19,7 +20,7 @@ void LightObject::animate(std::int32_t timeMs, ID3DXMatrixStack* stack)
 {
     tm.applyEuler(stack, timeMs);
     const D3DXVECTOR3 c = color.evaluate(timeMs);
-    light.Diffuse = {c.x, c.y, c.z, 0.0f};
+    light.Diffuse = { c.x, c.y, c.z, 0.0f };
 }
 
 void PointLightObject::applyLight(std::uint32_t index)

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view recordType = "MappedLight";
 constexpr std::int32_t beamShadowType = 3;
 
-}  // namespace
+} // namespace
 
 std::string MappedLight::writeProps() const
 {
@@ -69,9 +69,8 @@ void MappedLightObject::draw()
     D3DXVec3Cross(&across, &d, &toward);
     D3DXVec3Normalize(&across, &across);
     across *= static_cast<float>(D3DXVec3Length(&d) * tanHalfAngle);
-    const std::array<SceneVertex, 3> beam{{{p, toward, 0.0f, 0.0f},
-                                           {q + across, toward, 1.0f, 0.0f},
-                                           {q - across, toward, 0.0f, 1.0f}}};
+    const std::array<SceneVertex, 3> beam { { { p, toward, 0.0f, 0.0f }, { q + across, toward, 1.0f, 0.0f },
+        { q - across, toward, 0.0f, 1.0f } } };
     VertexProcessingStates::instance().apply(0);
     // Without the texture the stage keeps whatever it had.
     if (TextureEntry* entry = textureLibrary ? textureLibrary->find(params.texture) : nullptr)

@@ -25,7 +25,7 @@ constexpr float byteScale = 0.003921569f;
 
 D3DCOLORVALUE product(const D3DCOLORVALUE& a, const D3DCOLORVALUE& b)
 {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+    return { a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a };
 }
 
 // A shader of the library by name and kind; 0 when absent, of the other kind, or without
@@ -55,9 +55,8 @@ void setSurface(std::int32_t surfaceType)
     struct Surface {
         DWORD fill, cull;
     };
-    static constexpr Surface surfaces[] = {
-        {D3DFILL_SOLID, D3DCULL_CCW}, {D3DFILL_SOLID, D3DCULL_CW}, {D3DFILL_SOLID, D3DCULL_NONE},
-        {D3DFILL_WIREFRAME, D3DCULL_NONE}};
+    static constexpr Surface surfaces[] = { { D3DFILL_SOLID, D3DCULL_CCW }, { D3DFILL_SOLID, D3DCULL_CW },
+        { D3DFILL_SOLID, D3DCULL_NONE }, { D3DFILL_WIREFRAME, D3DCULL_NONE } };
     if (surfaceType < 0 || surfaceType > 3)
         return;
     d3dDevice->SetRenderState(D3DRS_FILLMODE, surfaces[surfaceType].fill);
@@ -76,12 +75,15 @@ void setTexcoordMode(DWORD stage, std::int32_t mode)
         sphereMapOnStage(stage);
         displayContext->setTextureFiltering(stage, true, false);
         break;
-    case 2: cubeReflectionOnStage(stage); break;
-    default: break;
+    case 2:
+        cubeReflectionOnStage(stage);
+        break;
+    default:
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t colourByte(float v)
 {
@@ -94,14 +96,18 @@ std::uint32_t colourByte(float v)
 
 D3DCOLORVALUE colourValue(D3DCOLOR colour)
 {
-    return {static_cast<float>((colour >> 16) & 0xFF) * byteScale, static_cast<float>((colour >> 8) & 0xFF) * byteScale,
-            static_cast<float>(colour & 0xFF) * byteScale, static_cast<float>(colour >> 24) * byteScale};
+    return { static_cast<float>((colour >> 16) & 0xFF) * byteScale,
+        static_cast<float>((colour >> 8) & 0xFF) * byteScale, static_cast<float>(colour & 0xFF) * byteScale,
+        static_cast<float>(colour >> 24) * byteScale };
 }
 
-Material::Material(std::int32_t index) : index(index) {}
+Material::Material(std::int32_t index)
+    : index(index)
+{
+}
 
-void Material::setColorsFromBytes(std::uint8_t dr, std::uint8_t dg, std::uint8_t db, std::uint8_t ar,
-                                  std::uint8_t ag, std::uint8_t ab)
+void Material::setColorsFromBytes(
+    std::uint8_t dr, std::uint8_t dg, std::uint8_t db, std::uint8_t ar, std::uint8_t ag, std::uint8_t ab)
 {
     diffuse = 0xFF000000u | static_cast<D3DCOLOR>(dr) << 16 | static_cast<D3DCOLOR>(dg) << 8 | db;
     ambient = 0xFF000000u | static_cast<D3DCOLOR>(ar) << 16 | static_cast<D3DCOLOR>(ag) << 8 | ab;
@@ -212,7 +218,7 @@ void Material::recordStateBlock(D3DCOLOR sceneAmbient)
 
 void Material::recordColoursAndBlending()
 {
-    D3DMATERIAL8 colours{};
+    D3DMATERIAL8 colours {};
     colours.Diffuse = colourValue(diffuse);
     colours.Ambient = colourValue(ambient);
     colours.Specular = colourValue(specular);
@@ -248,14 +254,14 @@ void Material::setShaderColourConstants(D3DCOLOR sceneAmbient)
 {
     const D3DCOLORVALUE e = colourValue(emissive), a = colourValue(ambient), s = colourValue(specular);
     const D3DCOLORVALUE scene = colourValue(sceneAmbient);
-    const float registers[8] = {e.r + a.r * scene.r, e.g + a.g * scene.g, e.b + a.b * scene.b, a.a,
-                                s.r, s.g, s.b, s.a};
+    const float registers[8]
+        = { e.r + a.r * scene.r, e.g + a.g * scene.g, e.b + a.b * scene.b, a.a, s.r, s.g, s.b, s.a };
     d3dDevice->SetVertexShaderConstant(41, registers, 2);
 }
 
 void Material::releaseStateBlock()
 {
-    stateBlock = StateBlockHandle{};
+    stateBlock = StateBlockHandle {};
 }
 
 void Material::animate(std::int32_t timeMs)
@@ -263,12 +269,12 @@ void Material::animate(std::int32_t timeMs)
     if (pixelShader != 0) {
         const float p1 = ps_ctrl1.evaluate(timeMs);
         const float p2 = ps_ctrl2.evaluate(timeMs);
-        psConstant = {p2, p2, p2, p1};
+        psConstant = { p2, p2, p2, p1 };
     } else {
         translucencyValue = translucency.evaluate(timeMs);
     }
     if (hasVertexShader())
-        vsConstant = {vs_ctrl1.evaluate(timeMs), vs_ctrl2.evaluate(timeMs), 0.5f, power};
+        vsConstant = { vs_ctrl1.evaluate(timeMs), vs_ctrl2.evaluate(timeMs), 0.5f, power };
 }
 
 void Material::apply(std::int32_t pass)
@@ -301,7 +307,7 @@ void Material::bindTexturesForPass(std::int32_t pass)
 {
     const MaterialKind& kind = kindOrBase(effectiveKind);
     if (pass == 2) {
-        const TextureEntry* colour[3] = {texture1Entry, findTexture(texture2), findTexture(texture3)};
+        const TextureEntry* colour[3] = { texture1Entry, findTexture(texture2), findTexture(texture3) };
         bindLibraryTexture(0, colour[std::clamp(kind.colorTextureSlot(), 0, 2)]);
         return;
     }
@@ -309,8 +315,8 @@ void Material::bindTexturesForPass(std::int32_t pass)
         kind.bindTextures(texture1Entry, findTexture(texture2), findTexture(texture3));
         return;
     }
-    const std::int32_t modes[3] = {texcoord1, texcoord2, texcoord3};
-    const TextureEntry* entries[3] = {texture1Entry, findTexture(texture2), findTexture(texture3)};
+    const std::int32_t modes[3] = { texcoord1, texcoord2, texcoord3 };
+    const TextureEntry* entries[3] = { texture1Entry, findTexture(texture2), findTexture(texture3) };
     for (DWORD stage = 0; stage < 3; ++stage) {
         if (modes[stage] == 2)
             bindEnvironmentCube(stage);
@@ -319,8 +325,8 @@ void Material::bindTexturesForPass(std::int32_t pass)
     }
 }
 
-void Material::setLightConstants(const D3DXMATRIX& a, const D3DXMATRIX& b, const D3DXVECTOR3& eye,
-                                 const std::vector<D3DLIGHT8>& lights)
+void Material::setLightConstants(
+    const D3DXMATRIX& a, const D3DXMATRIX& b, const D3DXVECTOR3& eye, const std::vector<D3DLIGHT8>& lights)
 {
     const std::size_t n = std::min<std::size_t>(lights.size(), 4);
     lightConstantBlock.lightCount = static_cast<std::uint32_t>(n);
@@ -332,12 +338,12 @@ void Material::setLightConstants(const D3DXMATRIX& a, const D3DXMATRIX& b, const
     std::memcpy(&registers[0], &transposed, sizeof(D3DMATRIX));
     D3DXMatrixTranspose(&transposed, &a);
     std::memcpy(&registers[4], &transposed, sizeof(D3DMATRIX));
-    const float eyePosition[4] = {eye.x, eye.y, eye.z, 1.0f};
+    const float eyePosition[4] = { eye.x, eye.y, eye.z, 1.0f };
     std::copy_n(eyePosition, 4, registers[8]);
     for (std::size_t i = 0; i < n; ++i) {
         const D3DLIGHT8& light = lights[i];
-        const float position[4] = {light.Position.x, light.Position.y, light.Position.z, 1.0f};
-        const float direction[4] = {light.Direction.x, light.Direction.y, light.Direction.z, 0.0f};
+        const float position[4] = { light.Position.x, light.Position.y, light.Position.z, 1.0f };
+        const float direction[4] = { light.Direction.x, light.Direction.y, light.Direction.z, 0.0f };
         std::copy_n(position, 4, registers[9 + 3 * i]);
         std::copy_n(direction, 4, registers[10 + 3 * i]);
         lightConstantBlock.lightColor[i] = light.Diffuse;

@@ -164,12 +164,12 @@ void dot3FactorStages()
 
 // Which textures a kind binds at apply (stage 0 always through the texture library).
 enum class Binding {
-    First,            // t1; stages 1 and 2 none
-    FirstAndSecond,   // t1, t2's texture; stage 2 none
-    CubeOnly,         // the environment cube; stages 1 and 2 none
-    FirstAndCube,     // t1, the environment cube; stage 2 none
-    AllThree,         // t1, t2's and t3's textures
-    Generic,          // nothing: the material's generic binding does it
+    First, // t1; stages 1 and 2 none
+    FirstAndSecond, // t1, t2's texture; stage 2 none
+    CubeOnly, // the environment cube; stages 1 and 2 none
+    FirstAndCube, // t1, the environment cube; stage 2 none
+    AllThree, // t1, t2's and t3's textures
+    Generic, // nothing: the material's generic binding does it
 };
 
 enum class Needs { Nothing, TwoTextures, Dot3, BumpEnv, CubeMap, CubeMapAndTwoTextures };
@@ -182,7 +182,10 @@ bool hasCubeMap()
 class TableKind final : public MaterialKind {
 public:
     constexpr TableKind(void (*setup)(), Binding binding, int slot, Needs needs)
-        : setup(setup), binding(binding), slot(slot), needs(needs)
+        : setup(setup)
+        , binding(binding)
+        , slot(slot)
+        , needs(needs)
     {
     }
 
@@ -199,7 +202,8 @@ public:
         if (binding == Binding::FirstAndCube)
             bindEnvironmentCube(1);
         else
-            bindPlainTexture(1, binding == Binding::FirstAndSecond || binding == Binding::AllThree ? t2 : nullptr);
+            bindPlainTexture(
+                1, binding == Binding::FirstAndSecond || binding == Binding::AllThree ? t2 : nullptr);
         bindPlainTexture(2, binding == Binding::AllThree ? t3 : nullptr);
     }
 
@@ -209,12 +213,18 @@ public:
     {
         const MaterialCaps& caps = MaterialCaps::instance();
         switch (needs) {
-        case Needs::Nothing: return true;
-        case Needs::TwoTextures: return caps.twoTextures;
-        case Needs::Dot3: return caps.dot3;
-        case Needs::BumpEnv: return caps.bumpEnv;
-        case Needs::CubeMap: return hasCubeMap();
-        case Needs::CubeMapAndTwoTextures: return hasCubeMap() && caps.twoTextures;
+        case Needs::Nothing:
+            return true;
+        case Needs::TwoTextures:
+            return caps.twoTextures;
+        case Needs::Dot3:
+            return caps.dot3;
+        case Needs::BumpEnv:
+            return caps.bumpEnv;
+        case Needs::CubeMap:
+            return hasCubeMap();
+        case Needs::CubeMapAndTwoTextures:
+            return hasCubeMap() && caps.twoTextures;
         }
         return false;
     }
@@ -229,23 +239,23 @@ private:
 const std::array<const MaterialKind*, 256>& kindTable()
 {
     static const TableKind kinds[] = {
-        {baseStages, Binding::First, 0, Needs::Nothing},                          // 0
-        {textureOnlyStages, Binding::First, 0, Needs::Nothing},                   // 1
-        {sphereMapStages, Binding::First, 0, Needs::Nothing},                     // 2
-        {sphereMapAddedStages, Binding::FirstAndSecond, 0, Needs::TwoTextures},   // 3
-        {dot3LightMapStages, Binding::FirstAndSecond, 1, Needs::Dot3},            // 4
-        {complementStages, Binding::First, 0, Needs::Nothing},                    // 5
-        {cubeOnlyStages, Binding::CubeOnly, 0, Needs::CubeMap},                   // 6
-        {cubeAddedStages, Binding::FirstAndCube, 0, Needs::CubeMapAndTwoTextures},// 7
-        {bumpedSphereMapStages, Binding::AllThree, 0, Needs::BumpEnv},            // 8
-        {addStages, Binding::Generic, 0, Needs::TwoTextures},                     // 128
-        {addSmoothStages, Binding::Generic, 0, Needs::TwoTextures},               // 129
-        {modulateStages, Binding::Generic, 0, Needs::TwoTextures},                // 130
-        {dot3Modulate2xStages, Binding::Generic, 1, Needs::Dot3},                 // 131
-        {dot3FactorStages, Binding::Generic, 1, Needs::Dot3},                     // 132
+        { baseStages, Binding::First, 0, Needs::Nothing }, // 0
+        { textureOnlyStages, Binding::First, 0, Needs::Nothing }, // 1
+        { sphereMapStages, Binding::First, 0, Needs::Nothing }, // 2
+        { sphereMapAddedStages, Binding::FirstAndSecond, 0, Needs::TwoTextures }, // 3
+        { dot3LightMapStages, Binding::FirstAndSecond, 1, Needs::Dot3 }, // 4
+        { complementStages, Binding::First, 0, Needs::Nothing }, // 5
+        { cubeOnlyStages, Binding::CubeOnly, 0, Needs::CubeMap }, // 6
+        { cubeAddedStages, Binding::FirstAndCube, 0, Needs::CubeMapAndTwoTextures }, // 7
+        { bumpedSphereMapStages, Binding::AllThree, 0, Needs::BumpEnv }, // 8
+        { addStages, Binding::Generic, 0, Needs::TwoTextures }, // 128
+        { addSmoothStages, Binding::Generic, 0, Needs::TwoTextures }, // 129
+        { modulateStages, Binding::Generic, 0, Needs::TwoTextures }, // 130
+        { dot3Modulate2xStages, Binding::Generic, 1, Needs::Dot3 }, // 131
+        { dot3FactorStages, Binding::Generic, 1, Needs::Dot3 }, // 132
     };
     static const std::array<const MaterialKind*, 256> table = [] {
-        std::array<const MaterialKind*, 256> filled{};
+        std::array<const MaterialKind*, 256> filled {};
         for (int i = 0; i <= 8; ++i)
             filled[i] = &kinds[i];
         for (int i = 128; i <= 132; ++i)
@@ -255,7 +265,7 @@ const std::array<const MaterialKind*, 256>& kindTable()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 MaterialCaps MaterialCaps::fromCaps(const D3DCAPS8& caps)
 {
@@ -263,8 +273,8 @@ MaterialCaps MaterialCaps::fromCaps(const D3DCAPS8& caps)
     MaterialCaps flags;
     flags.twoTextures = caps.MaxSimultaneousTextures >= 2;
     flags.bumpEnv = caps.MaxSimultaneousTextures >= 3 && (ops & D3DTEXOPCAPS_BUMPENVMAP) != 0;
-    flags.dot3 = caps.MaxSimultaneousTextures >= 2 && (ops & D3DTEXOPCAPS_MULTIPLYADD) != 0 &&
-                 (ops & D3DTEXOPCAPS_DOTPRODUCT3) != 0;
+    flags.dot3 = caps.MaxSimultaneousTextures >= 2 && (ops & D3DTEXOPCAPS_MULTIPLYADD) != 0
+        && (ops & D3DTEXOPCAPS_DOTPRODUCT3) != 0;
     return flags;
 }
 

@@ -13,7 +13,7 @@ D3DTRANSFORMSTATETYPE textureTransform(DWORD stage)
     return static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage);
 }
 
-}  // namespace
+} // namespace
 
 void setStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
 {

@@ -27,8 +27,8 @@ void drawGeometry(const GeometryEntry& geometry, UINT stride)
 {
     d3dDevice->SetStreamSource(0, geometry.vertexBuffer, stride);
     d3dDevice->SetIndices(geometry.indexBuffer, geometry.baseVertex);
-    d3dDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, geometry.vertexCount, geometry.startIndex,
-                                    geometry.indexCount / 3);
+    d3dDevice->DrawIndexedPrimitive(
+        D3DPT_TRIANGLELIST, 0, geometry.vertexCount, geometry.startIndex, geometry.indexCount / 3);
 }
 
 // One placement (a world or bone matrix) seen from the view: its view-space position and
@@ -55,7 +55,8 @@ bool outsideView(const ViewPlacement& placed, const D3DXMATRIX& projection)
 {
     const D3DXVECTOR4& v = placed.position;
     const float l = placed.reach;
-    return v.z + l < 1.0f || std::fabs(v.x) - l > v.z / projection._11 || std::fabs(v.y) - l > v.z / projection._22;
+    return v.z + l < 1.0f || std::fabs(v.x) - l > v.z / projection._11
+        || std::fabs(v.y) - l > v.z / projection._22;
 }
 
 void markUsage(Material* material, std::uint32_t bit)
@@ -64,15 +65,16 @@ void markUsage(Material* material, std::uint32_t bit)
         material->usageMask |= bit;
 }
 
-}  // namespace
+} // namespace
 
-bool bindVertexShader(const Material& material, int boneCount, const LightConstantBlock& block,
-                      const D3DXMATRIX* matrices)
+bool bindVertexShader(
+    const Material& material, int boneCount, const LightConstantBlock& block, const D3DXMATRIX* matrices)
 {
-    const DWORD shader = boneCount == 0 ? material.vertexShader : material.skinnedShader[static_cast<std::size_t>(boneCount)];
+    const DWORD shader = boneCount == 0 ? material.vertexShader
+                                        : material.skinnedShader[static_cast<std::size_t>(boneCount)];
     if (shader == 0)
         return false;
-    D3DXMATRIX registers[5];  // c0-c19, zero where no bone fills them
+    D3DXMATRIX registers[5]; // c0-c19, zero where no bone fills them
     for (int i = 0; i < std::max(boneCount, 1); ++i)
         D3DXMatrixTranspose(&registers[i], &matrices[i]);
     D3DXMATRIX worldViewProjection;

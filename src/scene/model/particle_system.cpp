@@ -18,17 +18,17 @@ constexpr std::string_view recordType = "ParticleSys";
 // The three ways a 24-bit draw is used.
 double unitDraw()
 {
-    return nextRandom24() * 5.960464832810452e-8;  // [0, 1]
+    return nextRandom24() * 5.960464832810452e-8; // [0, 1]
 }
 
 double signedDraw()
 {
-    return nextRandom24() * 1.1920929665620903e-7 - 1.0;  // [-1, 1]
+    return nextRandom24() * 1.1920929665620903e-7 - 1.0; // [-1, 1]
 }
 
 double angleDraw()
 {
-    return nextRandom24() * 3.745070610363607e-7;  // [0, 2 pi]
+    return nextRandom24() * 3.745070610363607e-7; // [0, 2 pi]
 }
 
 // The demo-time step since the last animate. A backwards step wraps by the scene's loop
@@ -57,7 +57,7 @@ D3DXVECTOR3 rotatedAbout(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float an
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t nextRandom24()
 {
@@ -144,10 +144,9 @@ void ParticleSystemObject::moveParticles(std::int32_t dt, float h)
             if (distanceSquared > 0.0f)
                 force += point->offset * (1.0f / distanceSquared);
         }
-        const float k = randomInfluence
-                            ? static_cast<float>(params.min_f_influence +
-                                                 (params.max_f_influence - params.min_f_influence) * unitDraw())
-                            : params.min_f_influence;
+        const float k = randomInfluence ? static_cast<float>(params.min_f_influence
+                            + (params.max_f_influence - params.min_f_influence) * unitDraw())
+                                        : params.min_f_influence;
         D3DXVECTOR3 a = force * k;
         if (brownian) {
             a.z += static_cast<float>(params.brown * signedDraw());
@@ -165,8 +164,8 @@ std::int32_t ParticleSystemObject::birthCount(std::int32_t dt)
     const auto live = static_cast<std::int64_t>(particles.size());
     if (live >= params.max_particles)
         return 0;
-    birthTime = static_cast<std::int32_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(birthTime) + dt, std::numeric_limits<std::int32_t>::max()));
+    birthTime = static_cast<std::int32_t>(std::min<std::int64_t>(
+        static_cast<std::int64_t>(birthTime) + dt, std::numeric_limits<std::int32_t>::max()));
     const double b = static_cast<double>(params.birth_rate) * birthTime * 0.001;
     const double count = std::floor(0.5 * b + (1.5 * b - 0.5 * b) * unitDraw());
     const double m = std::min(count, static_cast<double>(params.max_particles - live));
@@ -182,8 +181,9 @@ void ParticleSystemObject::emit(std::int32_t count, float h)
     const D3DXVECTOR3 e = emitter ? emitter->offset : D3DXVECTOR3();
     D3DXVECTOR3 axis;
     D3DXVec3Normalize(&axis, &e);
-    const D3DXVECTOR3 helper = std::fabs(e.y) < 0.1f && std::fabs(e.z) < 0.1f ? D3DXVECTOR3(e.x, e.y + 1.0f, e.z)
-                                                                              : D3DXVECTOR3(e.x + 1.0f, e.y, e.z);
+    const D3DXVECTOR3 helper = std::fabs(e.y) < 0.1f && std::fabs(e.z) < 0.1f
+        ? D3DXVECTOR3(e.x, e.y + 1.0f, e.z)
+        : D3DXVECTOR3(e.x + 1.0f, e.y, e.z);
     D3DXVECTOR3 perpendicular;
     D3DXVec3Cross(&perpendicular, &helper, &e);
     D3DXVec3Normalize(&perpendicular, &perpendicular);
@@ -208,8 +208,8 @@ std::int32_t ParticleSystemObject::lifetime() const
     // included); 64-bit so that no pair of lifetimes overflows.
     const std::int64_t range = static_cast<std::int64_t>(params.max_lifetime) - params.min_lifetime;
     const std::int64_t life = params.min_lifetime + static_cast<std::int64_t>(nextRandom24()) % range;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(life, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        life, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void ParticleSystemObject::draw()
@@ -218,19 +218,20 @@ void ParticleSystemObject::draw()
     static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     d3dDevice->SetTransform(D3DTS_WORLD, &identity);
     const D3DXVECTOR3 r = billboardBasis.right, d = billboardBasis.down, toward = billboardBasis.towardViewer;
-    const D3DXVECTOR3 corners[4] = {-r - d, r - d, -r + d, r + d};
+    const D3DXVECTOR3 corners[4] = { -r - d, r - d, -r + d, r + d };
     VertexProcessingStates::instance().apply(0);
     d3dDevice->SetVertexShader(plainMeshFvf);
     for (const Particle& p : particles) {
         // A particle born without life is drawn fully aged.
-        const float w = p.totalLife > 0 ? 1.0f - static_cast<float>(p.remainingLife) / static_cast<float>(p.totalLife)
-                                        : 1.0f;
+        const float w = p.totalLife > 0
+            ? 1.0f - static_cast<float>(p.remainingLife) / static_cast<float>(p.totalLife)
+            : 1.0f;
         const float size = (params.initial_size + (params.final_size - params.initial_size) * w) * 1.4142135f;
-        const std::array<SceneVertex, 4> quad{{{p.position + corners[0] * size, toward, 0.0f, 0.0f},
-                                               {p.position + corners[1] * size, toward, 1.0f, 0.0f},
-                                               {p.position + corners[2] * size, toward, 0.0f, 1.0f},
-                                               {p.position + corners[3] * size, toward, 1.0f, 1.0f}}};
-        const float centre[4] = {p.position.x, p.position.y, p.position.z, w};
+        const std::array<SceneVertex, 4> quad { { { p.position + corners[0] * size, toward, 0.0f, 0.0f },
+            { p.position + corners[1] * size, toward, 1.0f, 0.0f },
+            { p.position + corners[2] * size, toward, 0.0f, 1.0f },
+            { p.position + corners[3] * size, toward, 1.0f, 1.0f } } };
+        const float centre[4] = { p.position.x, p.position.y, p.position.z, w };
         d3dDevice->SetVertexShaderConstant(44, centre, 1);
         d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(SceneVertex));
     }

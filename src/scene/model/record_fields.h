@@ -12,9 +12,9 @@ inline std::int32_t readInt32Field(const PropertySet& record, std::string_view k
 {
     std::uint8_t bytes[4] = {};
     record.getBytes(key, bytes, sizeof bytes);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0])
+        | static_cast<std::uint32_t>(bytes[1]) << 8 | static_cast<std::uint32_t>(bytes[2]) << 16
+        | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 inline float readFloatField(const PropertySet& record, std::string_view key)
@@ -28,8 +28,8 @@ inline float readFloatField(const PropertySet& record, std::string_view key)
 inline void writeInt32Field(PropertySet& record, std::string_view key, std::int32_t value)
 {
     const auto word = static_cast<std::uint32_t>(value);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                   static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
+    const std::uint8_t bytes[4] = { static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+        static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24) };
     record.setBytes(key, bytes, sizeof bytes);
 }
 

@@ -28,7 +28,7 @@ public:
 
     // Reads the scene file named `name` from the data archive; raises a text failure.
     void load();
-    // Deletes the objects and empties every list but particleSystems.
+    // Deletes the objects and materials and empties every list that points at them.
     void clear();
     // Objects whose material blends (translucency_type neither 0 nor 6) move to the
     // translucent list and back; then every recorded state goes.

@@ -10,7 +10,7 @@ D3DXVECTOR3 translationOf(const D3DXMATRIX& m)
     return D3DXVECTOR3(m._41, m._42, m._43);
 }
 
-}  // namespace
+} // namespace
 
 SceneObject::~SceneObject()
 {
@@ -23,7 +23,9 @@ void SceneObject::animate(std::int32_t timeMs, ID3DXMatrixStack* stack)
     tm.applyEuler(stack, timeMs);
 }
 
-void SceneObject::setTarget(SceneObject*) {}
+void SceneObject::setTarget(SceneObject*)
+{
+}
 
 void SceneObject::update(std::int32_t timeMs, ID3DXMatrixStack* stack)
 {
@@ -37,7 +39,9 @@ void SceneObject::update(std::int32_t timeMs, ID3DXMatrixStack* stack)
     stack->Pop();
 }
 
-void RenderableObject::bindGeometry() {}
+void RenderableObject::bindGeometry()
+{
+}
 
 bool RenderableObject::viewDepth(const D3DXMATRIX& view, const D3DXMATRIX&, float& depth)
 {

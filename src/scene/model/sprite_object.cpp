@@ -23,10 +23,9 @@ void SpriteObject::draw()
     // Only the position of the track counts: its rotation and scale neither turn nor size
     // the quad.
     const D3DXVECTOR3 p = worldPosition();
-    const std::array<SceneVertex, 4> quad{{{p - r - d, toward, 0.0f, 0.0f},
-                                           {p + r - d, toward, 1.0f, 0.0f},
-                                           {p - r + d, toward, 0.0f, 1.0f},
-                                           {p + r + d, toward, 1.0f, 1.0f}}};
+    const std::array<SceneVertex, 4> quad { { { p - r - d, toward, 0.0f, 0.0f },
+        { p + r - d, toward, 1.0f, 0.0f }, { p - r + d, toward, 0.0f, 1.0f },
+        { p + r + d, toward, 1.0f, 1.0f } } };
     VertexProcessingStates::instance().apply(0);
     d3dDevice->SetVertexShader(plainMeshFvf);
     d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(SceneVertex));

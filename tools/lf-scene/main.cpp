@@ -1,0 +1,187 @@
+// lf-scene: scene descriptions (JSON) to scene and geometry files, and any scene or geometry
+// file back to JSON.
+#include "json_layout.h"
+#include "mesh_json.h"
+#include "scene_json.h"
+#include "scene_output.h"
+#include "tool_command_line.h"
+#include "tool_files.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+namespace {
+
+const char* const usage = R"(Usage:
+  lf-scene build SCENE.json [-o FOLDER]   scene description -> SCENE.scn and its geometry files
+  lf-scene dump FILE [-o FILE.json]       a scene or geometry file -> JSON
+  lf-scene COMMAND --help                 the command in detail (build: the JSON form)
+  lf-scene --help
+
+build writes into the folder of SCENE.json unless -o names another; dump prints to standard
+output unless -o names a file. A dump builds back to the same bytes.
+)";
+
+const char* const buildUsage = R"(Usage: lf-scene build SCENE.json [-o FOLDER]
+
+Writes FOLDER/SCENE.scn (the scene file, named after the description) and one geometry file
+per mesh the description defines, named by its "geometry". Nothing is written when the
+description has an error; every file is read back with the player's readers before it takes
+its name. Errors name the file and the JSON path: scene.json: objects[3].parent: no object
+named "arm".
+
+{
+  "loop": 8000,                        loop length, ms or "m:ss:mmm", above 0
+  "materials": [                       optional
+    {"name": "stone", "diffuse": "#C0B090", "ambient": "#403020", "texture": "stone.png",
+     "translucency": [[0, 1.0], [2000, 0.5]]}
+  ],                                   diffuse #FFFFFF, ambient = diffuse, no texture and a
+                                       constant translucency of 1.0 unless given
+  "objects": [ {"name": "floor", "type": "mesh", ...}, ... ]   at least one camera
+}
+
+Every object (only "type" is required):
+  "name"                 how other objects refer to it (or by position: 0, 1, ...)
+  "parent"               an object; children move with their parent
+  "position" [0,0,0], "axis" [0,1,0], "angle" 0 (radians), "scale" [1,1,1]
+                         where the object rests; axis and angle turn it unless a rotation
+                         track of two keys or more does
+  "tracks"               {"position", "rotation" (euler angles, radians), "scale": vector tracks;
+                          "roll" (radians), "fov" (cameras): scalar tracks; "colour" (lights)}
+  "euler_order" 0..8     order of the euler rotations (0: about X, then Z, then Y)
+By "type":
+  node                   -
+  mesh                   "material", "flags", "geometry", "mesh"
+  skinned_mesh           "material", "flags", "geometry", "mesh" (with "weights"), "bones":
+                         1..4 of {"object": a bone, "reference": {"position", "axis", "angle",
+                         "scale"}}; the reference defaults to the inverse of the bone's rest
+                         pose; vertices lie in scene space and only the bones move them
+  sprite                 "material", "flags", "width" 1, "height" 1; faces the camera
+  camera                 "target", "fov" 0.7853982 (radians), "far" 1000; turns by "roll"
+  point_light            "colour" [1,1,1]
+  spot_light             "colour", "target", "theta" 0.5, "phi" 1.0; turns by "roll"
+  directional_light      "colour", "target"; turns by "roll"
+  mapped_light           "colour", "target", "cone" 0.7853982; turns by "roll"
+  force                  "point": true pulls towards the force's parent, false pushes alike
+  particle_system        "material", "flags", "emitter" (a force), "forces" (more forces)
+"material" is a material's name or position (none: the player's default material). "flags"
+is the stored byte: meshes 1 = shadow receiver, 2 = shadow caster; sprites and particle
+systems 2 = caster, else receiver.
+
+Tracks: a scalar track is [[time, value], ...]; a key may add its curve and, for bezier and
+hermite, two control values: [time, value, "bezier", value1, value2]. A vector track is
+[[time, [x, y, z]], ...] (likewise [time, [x,y,z], curve, [..], [..]]) or one scalar track per
+component: {"x": [...], "y": [...], "z": [...]}. time is ms or "m:ss:mmm"; curve is linear
+(the default), hold, bezier, hermite or a type byte 0..255; times never decrease.
+
+Meshes ("mesh"), one geometry file each, at most 65535 vertices and 65535 triangles:
+  {"primitive": "box", "size": [1,1,1], "segments": [1,1,1]}
+  {"primitive": "plane", "size": [1,1], "segments": [1,1]}           in x and z, facing +y
+  {"primitive": "sphere", "radius": 1, "segments": 24, "rings": 12}
+  {"primitive": "cylinder", "radius": 0.5, "height": 1, "segments": 24, "rings": 1, "caps": true}
+  {"primitive": "torus", "radius": 1, "tube": 0.25, "segments": 32, "sides": 12}
+  primitives take "uv_scale": [u, v] to repeat a texture
+  {"positions": [[x,y,z], ...], "normals": [...], "uvs": [[u,v], ...], "indices": [a,b,c, ...]}
+  inline; normals (made from the triangles) and uvs (0) are optional; triangles are clockwise
+  seen from their front
+  "weights" (skinned meshes): [[w0, w1, w2], ...] per vertex (bone k < n-1 in slot k, the last
+  bone takes the rest) or {"along": "y"}: each vertex shared by the two bones whose rest
+  positions along that axis enclose it
+An object that names a "geometry" without "mesh" shares a geometry defined elsewhere.
+
+The pack-level settings (fog, background, ambient, further material fields, vertex shaders)
+are not in the scene file: write them into scenes.bin with lf-props (a "SceneList" of
+"ScenePack" records).
+)";
+
+const char* const dumpUsage = R"(Usage: lf-scene dump FILE [-o FILE.json]
+
+Prints a scene file as the scene description that builds it again (see lf-scene build --help;
+meshes appear by their geometry name), or a geometry file as an inline "mesh" ({"positions",
+"normals", "uvs", "weights", "indices"}). Values that JSON numbers cannot hold are written
+"nan", "inf" and "-inf".
+)";
+
+// Prints a command's own usage for COMMAND --help; none when the line asks for nothing else.
+std::optional<int> commandHelp(int argc, char** argv)
+{
+    if (argc < 3 || (std::strcmp(argv[1], "build") != 0 && std::strcmp(argv[1], "dump") != 0)) {
+        return std::nullopt;
+    }
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << (std::strcmp(argv[1], "build") == 0 ? buildUsage : dumpUsage);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+int build(const std::string& input, std::string folder)
+{
+    const std::string text = readWholeFile(input);
+    SceneBuild scene;
+    try {
+        scene = sceneAt(parseJsonText(text));
+    } catch (const JsonSyntaxError& error) {
+        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
+                        + error.what());
+    } catch (const JsonPathError& error) {
+        throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
+    }
+    const std::filesystem::path source(input);
+    if (folder.empty()) {
+        folder = source.has_parent_path() ? source.parent_path().string() : ".";
+    }
+    const std::vector<OutputFile> files = encodeScene(scene, source.stem().string() + ".scn");
+    writeSceneOutputs(folder, files);
+    std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
+              << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"
+              << (files.size() == 2 ? "" : "s") << "\n";
+    return 0;
+}
+
+int dump(const std::string& input, const std::string& output)
+{
+    const std::string text = readWholeFile(input);
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    const std::string name = std::filesystem::path(input).filename().string();
+    std::string problem;
+    try {
+        if (text.starts_with("SCNE")) {
+            writeOutput(output, layoutJson(sceneJson(readSceneFile(bytes, name))));
+            return 0;
+        }
+        if (text.starts_with("GEOM")) {
+            writeOutput(output, layoutJson(geometryJson(readGeometryFile(bytes, name))));
+            return 0;
+        }
+        problem = "neither a scene file (\"SCNE\") nor a geometry file (\"GEOM\")";
+    } catch (const char* failure) {
+        problem = failure;
+    } catch (const std::string& failure) {
+        problem = failure;
+    }
+    throw ToolError(input + ": " + problem);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (const std::optional<int> status = commandHelp(argc, argv)) {
+        return *status;
+    }
+    ToolCommandLine line;
+    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-scene", {"build", "dump"}, usage, line)) {
+        return *status;
+    }
+    try {
+        return line.command == "build" ? build(line.input, line.output) : dump(line.input, line.output);
+    } catch (const ToolError& error) {
+        std::cerr << "lf-scene: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The files a scene description builds, written all or nothing: each goes to a temporary
+// file in the output folder, is read back from disk with the player's own readers (and must
+// write back to the same bytes), and only when every file has passed are they renamed to
+// their names. On any failure the temporary files are removed and ToolError names the file.
+#include "scene_json.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct OutputFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    bool isScene = false;
+};
+
+// The scene file `sceneName`, then one geometry file per defined geometry.
+std::vector<OutputFile> encodeScene(const SceneBuild& build, const std::string& sceneName);
+void writeSceneOutputs(const std::string& folder, const std::vector<OutputFile>& files);
