@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -448,8 +449,31 @@ GlScene& gl()
     return scene;
 }
 
+// CPU seconds of the calling thread: the submission work, without the rasteriser's threads.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Wall and main-thread CPU time of one frame.
+struct FrameTimes {
+    double wall = 0, cpu = 0;
+
+    template <class Frame> void add(Frame frame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
+        frame();
+        cpu += threadSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
 // Both frames in turn in every iteration, each with the next camera position; counters give
-// the milliseconds of each and the ratio.
+// the milliseconds of each (wall clock, and the main thread's CPU time that submits the frame)
+// and the ratio of the wall times.
 void BM_SceneLayerVersusOpenGl(benchmark::State& state)
 {
     if (!layer().ready() || !gl().ready()) {
@@ -459,21 +483,19 @@ void BM_SceneLayerVersusOpenGl(benchmark::State& state)
     // Warm: states recorded, programs generated, queues grown.
     layer().run(0);
     gl().run(0);
-    double layerSeconds = 0, glSeconds = 0;
+    FrameTimes layerTimes, glTimes;
     int frame = 1;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        layer().run(frame);
-        layerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        gl().run(frame);
-        glSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        layerTimes.add([frame] { layer().run(frame); });
+        glTimes.add([frame] { gl().run(frame); });
         ++frame;
     }
     const double n = double(state.iterations());
-    state.counters["layer_ms"] = layerSeconds / n * 1000.0;
-    state.counters["gl_ms"] = glSeconds / n * 1000.0;
-    state.counters["ratio"] = layerSeconds / glSeconds;
+    state.counters["layer_ms"] = layerTimes.wall / n * 1000.0;
+    state.counters["gl_ms"] = glTimes.wall / n * 1000.0;
+    state.counters["ratio"] = layerTimes.wall / glTimes.wall;
+    state.counters["layer_cpu_ms"] = layerTimes.cpu / n * 1000.0;
+    state.counters["gl_cpu_ms"] = glTimes.cpu / n * 1000.0;
 }
 
 BENCHMARK(BM_SceneLayerVersusOpenGl)->Unit(benchmark::kMillisecond)->Iterations(20);
