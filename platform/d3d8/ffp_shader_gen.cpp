@@ -283,9 +283,12 @@ std::string transformedVertexShader(const FfpKey& key)
     }
     if (key.normalize)
         vs << "    if (dot(eyeNormal, eyeNormal) > 0.0) eyeNormal = normalize(eyeNormal);\n";
+    // Direct3D reflects the eye vector about the normal with the eye at the camera-space
+    // origin, whatever LIGHTING and LOCALVIEWER say: R = 2(E.N)N - E, E = normalize(-eyePos);
+    // GLSL's reflect takes -E. A vertex at the eye has no direction; it takes the view axis.
     vs << "    vec3 eyePos = eye.xyz / eye.w;\n"
-          "    vec3 reflected = reflect("
-       << (key.localViewer ? "normalize(eyePos)" : "vec3(0.0, 0.0, 1.0)") << ", eyeNormal);\n";
+          "    vec3 fromEye = dot(eyePos, eyePos) > 0.0 ? normalize(eyePos) : vec3(0.0, 0.0, 1.0);\n"
+          "    vec3 reflected = reflect(fromEye, eyeNormal);\n";
     vs << "    vec4 clip = uProj * eye;\n"
           "    " << glPositionFromClip("clip") << "\n"
           "    vFogDepth = clip.w;\n";
