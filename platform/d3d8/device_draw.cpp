@@ -400,7 +400,7 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
         source.vertex = ffpVertexSource(key.ffp);
         return source;
     }
-    const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fogFromTable != 0};
+    const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fog == FogSource::Table};
     const std::optional<VertexShaderText> text =
         translateVertexShader(shader->program, vertexKey, &error);
     if (!text) {

@@ -298,7 +298,7 @@ std::string transformedVertexShader(const FfpKey& key)
         vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
         vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
     }
-    if (key.fogMode && !key.fogFromTable) {
+    if (key.fog == FogSource::Vertex) {
         vs << "    float fogDistance = " << (key.rangeFog ? "length(eyePos)" : "eyePos.z") << ";\n";
         if (key.fogMode == D3DFOG_LINEAR)
             vs << "    vSpecular.a = (uFogParams.y - fogDistance) / (uFogParams.y - uFogParams.x);\n";
@@ -346,9 +346,9 @@ std::string FfpKey::describe() const
     }
     if (alphaFunc)
         out << " | alpha" << int(alphaFunc);
-    if (fogMode)
-        out << " | fog" << int(fogMode)
-            << (fogFromTable ? " table" : fogFromShader ? " shader" : " vertex");
+    static const char* const fogSources[] = {"", "specular", "vertex", "table", "shader"};
+    if (fog != FogSource::None)
+        out << " | fog " << fogSources[int(fog)] << int(fogMode);
     if (specularAdd)
         out << " | +specular";
     if (flatShade)
@@ -401,6 +401,27 @@ std::uint8_t shaderProjectedCount(DWORD flags)
         ? std::uint8_t(count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ? count : 4) : 0;
 }
 
+bool fogEquation(DWORD mode) { return mode >= D3DFOG_EXP && mode <= D3DFOG_LINEAR; }
+
+// Table fog takes precedence over vertex fog. Otherwise the factor is the specular alpha: the
+// transformed pipeline computes it there from FOGVERTEXMODE's equation; pre-transformed
+// vertices, or any vertex when no vertex mode is set, bring it as the vertex (or lighting)
+// leaves it. An unlit vertex without a specular colour reads alpha 1, which fogs nothing.
+// Needs the key's vertex fields and `lighting`.
+void keyFog(FfpKey& key, const std::array<DWORD, D3DRS_COUNT>& rs)
+{
+    if (fogEquation(rs[D3DRS_FOGTABLEMODE])) {
+        key.fog = FogSource::Table;
+        key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
+    } else if (!key.preTransformed && fogEquation(rs[D3DRS_FOGVERTEXMODE])) {
+        key.fog = FogSource::Vertex;
+        key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
+        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
+    } else if (key.hasSpecular || key.lighting) {
+        key.fog = FogSource::Specular;
+    }
+}
+
 }  // namespace
 
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures)
@@ -439,18 +460,6 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS &&
         rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS)
         key.alphaFunc = std::uint8_t(rs[D3DRS_ALPHAFUNC]);
-    if (rs[D3DRS_FOGENABLE]) {
-        if (rs[D3DRS_FOGTABLEMODE] >= D3DFOG_EXP && rs[D3DRS_FOGTABLEMODE] <= D3DFOG_LINEAR) {
-            key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
-            key.fogFromTable = 1;
-        } else if (rs[D3DRS_FOGVERTEXMODE] >= D3DFOG_EXP &&
-                   rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR &&
-                   (key.hasSpecular || !key.preTransformed)) {
-            // Pre-transformed vertices carry their fog factor in the specular alpha; the
-            // transformed pipeline computes it there per vertex.
-            key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
-        }
-    }
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     if (!key.preTransformed) {
         const FvfLayout layout = fvfLayout(fvf);
@@ -460,11 +469,11 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
             key.blendWeights = std::uint8_t(blend);
         key.hasNormal = layout.normal >= 0;
         key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
-        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
         key.lighting = rs[D3DRS_LIGHTING] != FALSE;
     }
+    if (rs[D3DRS_FOGENABLE])
+        keyFog(key, rs);
     if (key.lighting) {
-        key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
         const D3DRENDERSTATETYPE sources[4] = {
             D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
             D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
@@ -479,6 +488,8 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
             if (state.lights[i].enabled)
                 key.lightType[i] = std::uint8_t(state.lights[i].light.Type);
         key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+        // The viewer's place only moves specular highlights.
+        key.localViewer = key.specularAdd && rs[D3DRS_LOCALVIEWER] != FALSE;
     } else {
         key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
     }
@@ -508,9 +519,9 @@ FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textu
     const auto& rs = state.renderStates;
     key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
     if (rs[D3DRS_FOGENABLE]) {
-        key.fogFromTable = full.fogFromTable;
-        key.fogMode = full.fogFromTable ? full.fogMode : std::uint8_t(D3DFOG_LINEAR);
-        key.fogFromShader = !full.fogFromTable;
+        const bool table = full.fog == FogSource::Table;
+        key.fog = table ? FogSource::Table : FogSource::Shader;
+        key.fogMode = table ? full.fogMode : 0;
     }
     return key;
 }
@@ -566,10 +577,10 @@ std::string fragmentEpilogueDeclarations()
 std::string fragmentEpilogue(const FfpKey& key)
 {
     std::ostringstream fs;
-    if (key.fogMode) {
-        if (key.fogFromShader)
+    if (key.fog != FogSource::None) {
+        if (key.fog == FogSource::Shader)
             fs << "    float fog = vFogDepth;\n";
-        else if (!key.fogFromTable)
+        else if (key.fog != FogSource::Table)
             fs << "    float fog = vSpecular.a;\n";
         else if (key.fogMode == D3DFOG_LINEAR)
             fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";

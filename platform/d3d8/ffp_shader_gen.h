@@ -34,6 +34,15 @@ struct StageKey {
     std::uint8_t resultTemp = 0;
 };
 
+// Where the fog factor of a pixel comes from.
+enum class FogSource : std::uint8_t {
+    None,
+    Specular,  // the vertex's specular alpha as the vertex or lighting leaves it
+    Vertex,    // fogMode's equation on the camera-space depth, into the specular alpha
+    Table,     // fogMode's equation on the depth per pixel (vFogDepth)
+    Shader,    // a vertex shader's oFog (vFogDepth)
+};
+
 // Every member is a byte, so the key has no padding and compares and hashes as bytes.
 struct FfpKey {
     std::uint8_t preTransformed = 0;
@@ -43,9 +52,8 @@ struct FfpKey {
     std::array<std::uint8_t, 8> texSetSize{};  // floats per coordinate set
     std::array<StageKey, kStageCount> stages{};
     std::uint8_t alphaFunc = 0;  // D3DCMPFUNC; 0 when the alpha test is off
-    std::uint8_t fogMode = 0;    // D3DFOGMODE in use
-    std::uint8_t fogFromTable = 0;  // 1: from the vertex's w (table fog); 0: from specular alpha
-    std::uint8_t fogFromShader = 0;  // 1: the factor is a vertex shader's oFog (vFogDepth)
+    FogSource fog = FogSource::None;
+    std::uint8_t fogMode = 0;  // D3DFOGMODE of Vertex and Table fog; 0 otherwise
     std::uint8_t specularAdd = 0;
     std::uint8_t flatShade = 0;
     // The transformed pipeline (preTransformed == 0).

@@ -286,6 +286,63 @@ TEST_F(TransformedTest, VertexAndTableFogFollowTheirEquations)
     }
 }
 
+// With neither fog mode set the fog factor is the specular alpha: as a pre-transformed or
+// unlit vertex carries it, or as lighting leaves it (the material's specular alpha). A 0x40
+// grey in white fog keeps `kept` of its colour.
+TEST_F(TransformedTest, FogWithoutAModeTakesTheSpecularAlpha)
+{
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
+    const auto expectKept = [this](float kept) {
+        const DWORD grey = DWORD(std::lround((0x40 / 255.0f * kept + (1.0f - kept)) * 255.0f));
+        EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF000000 | grey << 16 | grey << 8 | grey, 3));
+    };
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    const ScreenVertex screen[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {63.5f, -0.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {-0.5f, 63.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {63.5f, 63.5f, 0.5f, 1, 0xFF404040, 0x40000000}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, screen, sizeof screen[0]), D3D_OK);
+    {
+        SCOPED_TRACE("pre-transformed");
+        expectKept(0x40 / 255.0f);
+    }
+
+    struct SpecularVertex {
+        float x, y, z;
+        D3DCOLOR diffuse, specular;
+    };
+    const SpecularVertex unlit[4] = {{-1, 1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {1, 1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {-1, -1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {1, -1, 0.5f, 0xFF404040, 0xC0000000}};
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, unlit, sizeof unlit[0]), D3D_OK);
+    {
+        SCOPED_TRACE("unlit");
+        expectKept(0xC0 / 255.0f);
+    }
+
+    // No lights: the lit colour is the emissive grey, the specular alpha the material's.
+    D3DMATERIAL8 material{};
+    material.Emissive = {0x40 / 255.0f, 0x40 / 255.0f, 0x40 / 255.0f, 1.0f};
+    material.Specular = {0.0f, 0.0f, 0.0f, 0.5f};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetVertexShader(kColourFvf);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(drawRect(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0xFFFFFFFF), D3D_OK);
+    {
+        SCOPED_TRACE("lit");
+        expectKept(0.5f);
+    }
+}
+
 // A 2 x 2 texture: red, green on the top row, blue, white below; point sampled.
 class TexCoordTest : public TransformedTest {
 protected:
