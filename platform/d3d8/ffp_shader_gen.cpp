@@ -123,8 +123,13 @@ void vertexInterface(std::ostringstream& vs, const FfpKey& key)
           "layout(location = 12) in vec3 inNormal;\n";
     for (int i = 0; i < key.texSetCount; ++i)
         vs << "layout(location = " << 3 + i << ") in vec4 inTex" << i << ";\n";
+    if (key.hasPointSize)
+        vs << "layout(location = 13) in float inPointSize;\n";
+    if (key.pointScale)
+        vs << "uniform vec3 uPointScale;\n";
     vs << "uniform vec4 uViewport;\n"
           "uniform vec3 uFogParams;\n"
+          "uniform vec3 uPointSize;\n"
           "uniform mat4 uTexMat[8];\n"
        << interp << "out vec4 vDiffuse;\n"
        << interp << "out vec4 vSpecular;\n"
@@ -163,6 +168,22 @@ void stageCoordinates(std::ostringstream& vs, const FfpKey& key)
     }
 }
 
+// Direct3D's point size in pixels: the vertex's own size, else POINTSIZE; with point scaling
+// times the viewport height and sqrt(1 / (A + B d + C d^2)) at the camera-space distance d;
+// then clamped to POINTSIZE_MIN and the upper bound. Where A + B d + C d^2 is not positive the
+// size is unbounded: it takes the upper bound.
+void pointSizeCode(std::ostringstream& vs, const FfpKey& key)
+{
+    vs << "    float pointSize = " << (key.hasPointSize ? "inPointSize" : "uPointSize.x") << ";\n";
+    if (key.pointScale)
+        vs << "    float pointDistance = length(eyePos);\n"
+              "    float pointScale = uPointScale.x + uPointScale.y * pointDistance"
+              " + uPointScale.z * pointDistance * pointDistance;\n"
+              "    pointSize = pointScale > 0.0"
+              " ? uViewport.w * pointSize * inversesqrt(pointScale) : uPointSize.z;\n";
+    vs << "    gl_PointSize = clamp(pointSize, uPointSize.y, uPointSize.z);\n";
+}
+
 std::string screenSpaceVertexShader(const FfpKey& key)
 {
     std::ostringstream vs;
@@ -177,6 +198,7 @@ std::string screenSpaceVertexShader(const FfpKey& key)
     vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
     vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
     stageCoordinates(vs, key);
+    pointSizeCode(vs, key);
     vs << "}\n";
     return vs.str();
 }
@@ -308,6 +330,7 @@ std::string transformedVertexShader(const FfpKey& key)
             vs << "    vSpecular.a = exp(-(uFogParams.z * fogDistance) * (uFogParams.z * fogDistance));\n";
     }
     stageCoordinates(vs, key);
+    pointSizeCode(vs, key);
     vs << "}\n";
     return vs.str();
 }
@@ -353,10 +376,14 @@ std::string FfpKey::describe() const
         out << " | +specular";
     if (flatShade)
         out << " | flat";
+    if (hasPointSize)
+        out << " | psize";
+    if (pointSprite)
+        out << " | sprite";
     if (!preTransformed)
         out << " | blend" << int(blendWeights) << "/" << int(vertexWeights)
             << (hasNormal ? " normal" : "") << (normalize ? " normalize" : "")
-            << (rangeFog ? " rangefog" : "");
+            << (rangeFog ? " rangefog" : "") << (pointScale ? " pointscale" : "");
     if (lighting) {
         out << " | lit" << (localViewer ? " local" : "") << " src" << int(materialSource[0])
             << int(materialSource[1]) << int(materialSource[2]) << int(materialSource[3])
@@ -430,6 +457,7 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     key.preTransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     key.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
     key.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    key.hasPointSize = (fvf & D3DFVF_PSIZE) != 0;
     const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     key.texSetCount = std::uint8_t(sets > 8 ? 8 : sets);
     for (DWORD i = 0; i < key.texSetCount; ++i)
@@ -470,6 +498,8 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
         key.hasNormal = layout.normal >= 0;
         key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
         key.lighting = rs[D3DRS_LIGHTING] != FALSE;
+        // Pre-transformed points have no camera-space distance: their size is in pixels.
+        key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE;
     }
     if (rs[D3DRS_FOGENABLE])
         keyFog(key, rs);
@@ -494,6 +524,20 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
         key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
     }
     return key;
+}
+
+void usePointSprites(FfpKey& key)
+{
+    key.pointSprite = 1;
+    for (StageKey& st : key.stages)
+        st.projectedCount = 0;
+}
+
+// Surfaces keep Direct3D's rows top-down in GL memory, so the sprite's top is GL's lower edge,
+// where gl_PointCoord's t is 1 (its origin is the upper left in GL window coordinates).
+std::string pointSpriteCoordinate()
+{
+    return "vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0)";
 }
 
 // With a vertex shader only the pixel half of the fixed-function state applies. Stage n reads
@@ -631,7 +675,8 @@ std::string ffpFragmentSource(const FfpKey& key)
         const StageKey& st = key.stages[s];
         const bool afterBump = s > 0 && isBump(key.stages[s - 1].colorOp);
         fs << "    {\n";
-        fs << "        vec4 coord = vCoord" << s << ";\n";
+        fs << "        vec4 coord = "
+           << (key.pointSprite ? pointSpriteCoordinate() : "vCoord" + std::to_string(s)) << ";\n";
         if (afterBump)
             fs << "        coord.xy += bumpOffset;\n";
         fs << "        vec4 tex = " << sample(st, s) << ";\n";
