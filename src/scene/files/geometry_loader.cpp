@@ -149,8 +149,12 @@ void BufferPacker::pack(std::vector<PackedGeometry>& sorted)
     }
 }
 
+// A batch without vertices (or indices) gets no buffer: the device refuses a length of 0, and
+// geometries without triangles draw nothing.
 void BufferPacker::createVertexBuffer(std::size_t end, DWORD usage)
 {
+    if (openVertices == 0)
+        return;
     const UINT stride = D3DXGetFVFVertexSize(openFvf);
     IDirect3DVertexBuffer8* buffer = nullptr;
     const HRESULT hr = d3dDevice->CreateVertexBuffer(stride * openVertices, usage | D3DUSAGE_WRITEONLY, openFvf,
@@ -174,6 +178,8 @@ void BufferPacker::createVertexBuffer(std::size_t end, DWORD usage)
 
 void BufferPacker::createIndexBuffer(std::size_t end, DWORD usage)
 {
+    if (openIndices == 0)
+        return;
     IDirect3DIndexBuffer8* buffer = nullptr;
     const HRESULT hr = d3dDevice->CreateIndexBuffer(2 * openIndices, usage | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                                     D3DPOOL_MANAGED, &buffer);

@@ -64,9 +64,5 @@ void Scene::sortRenderLists()
     moveObjects(opaqueObjects, translucentObjects, blends);
     moveObjects(translucentObjects, opaqueObjects, [](RenderableObject* o) { return !blends(o); });
     // Material settings may have changed: every recorded state is recorded again.
-    sceneStates = StateBlockHandle{};
-    lightsOffStates = StateBlockHandle{};
-    for (Material& material : materials)
-        material.releaseStateBlock();
-    statesDirty = true;
+    releaseStates();
 }

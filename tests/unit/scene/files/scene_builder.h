@@ -26,6 +26,7 @@ inline SceneFileObject camera(std::uint16_t target, std::uint16_t parent = noObj
     o.targetIndex = target;
     o.fov = 0.8f;
     o.farPlane = 500;
+    o.fovTrack.resetToConstant(o.fov);
     return o;
 }
 
@@ -42,6 +43,7 @@ inline SceneFileObject light(std::uint8_t type, std::uint16_t target = noObjectI
     SceneFileObject o = object(type);
     o.targetIndex = target;
     o.colour = {1, 0.5f, 0.25f};
+    o.colourTrack.resetToConstant(o.colour);
     return o;
 }
 
