@@ -64,7 +64,8 @@ By "type":
   spot_light             "colour", "target", "theta" 0.5, "phi" 1.0; turns by "roll"
   directional_light      "colour", "target"; turns by "roll"
   mapped_light           "colour", "target", "cone" 0.7853982; turns by "roll"
-  force                  "point": true pulls towards the force's parent, false pushes alike
+  force                  pushes particles along its offset from its parent; "point": true
+                         weakens that with the square of their distance from the parent
   particle_system        "material", "flags", "emitter" (a force), "forces" (more forces)
 "material" is a material's name or position (none: the player's default material). "flags"
 is the stored byte: meshes 1 = shadow receiver, 2 = shadow caster; sprites and particle
