@@ -29,7 +29,7 @@ FmodLibrary probeFmod()
         return {};
     const HMODULE m = library.module;
     // Every entry point is looked up, none skipped after a missing one.
-    const bool found[] = {
+    const bool entries[] = {
         lookUp(m, "_FSOUND_SetOutput@4", library.setOutput),
         lookUp(m, "_FSOUND_GetNumDrivers@0", library.getNumDrivers),
         lookUp(m, "_FSOUND_GetDriverName@4", library.getDriverName),
@@ -49,7 +49,7 @@ FmodLibrary probeFmod()
         lookUp(m, "_FSOUND_SetPaused@8", library.setPaused),
         lookUp(m, "_FSOUND_Stream_GetLengthMs@4", library.streamGetLengthMs),
     };
-    const bool complete = std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
+    const bool complete = std::all_of(std::begin(entries), std::end(entries), [](bool entry) { return entry; });
     if (!complete) {
         FreeLibrary(library.module);
         return {};
