@@ -50,7 +50,9 @@ void controllerSeeds()
     save("controllers", "block_1d", oneD);
 
     Controller3D path;
-    path.setVectorKeys({0, 800}, {{curveHermite, D3DXVECTOR3(0, 1, 2)}, {CurveLinear, D3DXVECTOR3(4, 5, 6)}});
+    const D3DXVECTOR3 tangent(1, 0, -1);
+    path.setVectorKeys({0, 800}, {{curveHermite, D3DXVECTOR3(0, 1, 2), tangent, tangent},
+                                  {CurveLinear, D3DXVECTOR3(4, 5, 6), tangent, tangent}});
     Bytes threeD{1};
     path.writeBlock(threeD, 0);
     save("controllers", "block_3d_vector", threeD);
