@@ -77,7 +77,8 @@ public:
         const D3DVIEWPORT8& viewport = targets.entry(std::size_t(target)).viewport;
         const float aspect = float(viewport.Width) / float(viewport.Height);
         const float inverse = float(viewport.Height) / float(viewport.Width);
-        const TextureFraction extent = slot >= 0 ? targets.textureFraction(std::size_t(slot)) : TextureFraction{1.0f, 1.0f};
+        const TextureFraction extent =
+            slot >= 0 ? targets.textureFraction(std::size_t(slot)) : TextureFraction{1.0f, 1.0f};
         quad = texturedQuad(*rect, extent.u, extent.v);
 
         RadialBlurStates::instance().apply(0);
