@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -38,13 +39,13 @@ namespace {
 
 constexpr UINT kWidth = 640;
 constexpr UINT kHeight = 480;
-constexpr int kColumns = 40, kRows = 25;  // 1 000 meshes
+constexpr int kColumns = 40, kRows = 25; // 1 000 meshes
 constexpr int kMaterials = 4;
-constexpr int kGrid = 10;  // 10 x 10 quads: 200 triangles
+constexpr int kGrid = 10; // 10 x 10 quads: 200 triangles
 constexpr int kVertices = (kGrid + 1) * (kGrid + 1);
 constexpr int kIndices = kGrid * kGrid * 6;
 constexpr float kFov = 0.7853982f, kFar = 1000.0f;
-const D3DXVECTOR3 kLightPosition(-3, 2, -10);  // shining at the origin
+const D3DXVECTOR3 kLightPosition(-3, 2, -10); // shining at the origin
 constexpr D3DCOLOR kAmbientColour = 0x00404040;
 constexpr float kAmbient = 64.0f / 255.0f;
 
@@ -59,7 +60,7 @@ std::vector<SceneVertex> sheetVertices()
     for (int y = 0; y <= kGrid; ++y)
         for (int x = 0; x <= kGrid; ++x) {
             const float fx = float(x) / kGrid, fy = float(y) / kGrid;
-            v.push_back({{fx - 0.5f, fy - 0.5f, 0.0f}, {0.3f * (fx - 0.5f), 0.0f, -1.0f}, fx, fy});
+            v.push_back({ { fx - 0.5f, fy - 0.5f, 0.0f }, { 0.3f * (fx - 0.5f), 0.0f, -1.0f }, fx, fy });
         }
     return v;
 }
@@ -69,15 +70,16 @@ std::vector<WORD> sheetIndices()
     std::vector<WORD> i;
     for (int y = 0; y < kGrid; ++y)
         for (int x = 0; x < kGrid; ++x) {
-            const WORD a = WORD(y * (kGrid + 1) + x), b = WORD(a + 1), c = WORD(a + kGrid + 1), d = WORD(c + 1);
-            i.insert(i.end(), {a, c, b, b, c, d});
+            const WORD a = WORD(y * (kGrid + 1) + x), b = WORD(a + 1), c = WORD(a + kGrid + 1),
+                       d = WORD(c + 1);
+            i.insert(i.end(), { a, c, b, b, c, d });
         }
     return i;
 }
 
 D3DXVECTOR3 meshPosition(int n)
 {
-    return {float(n % kColumns) * 1.2f - 23.4f, float(n / kColumns) * 1.2f - 14.4f, 0.0f};
+    return { float(n % kColumns) * 1.2f - 23.4f, float(n / kColumns) * 1.2f - 14.4f, 0.0f };
 }
 
 int meshMaterial(int n)
@@ -87,13 +89,13 @@ int meshMaterial(int n)
 
 Rgb materialColour(int m)
 {
-    return {1.0f - 0.2f * float(m), 0.6f + 0.1f * float(m), 0.5f};
+    return { 1.0f - 0.2f * float(m), 0.6f + 0.1f * float(m), 0.5f };
 }
 
 // Frame f's eye: a small sway in front of the sheets.
 D3DXVECTOR3 eyeAt(int frame)
 {
-    return {0.5f * std::sin(float(frame) * 0.1f), 0.3f * std::cos(float(frame) * 0.07f), -50.0f};
+    return { 0.5f * std::sin(float(frame) * 0.1f), 0.3f * std::cos(float(frame) * 0.07f), -50.0f };
 }
 
 void holdAt(TmController& tm, const D3DXVECTOR3& position)
@@ -114,7 +116,7 @@ test::Bytes greyPicture()
     bytes[16] = 32;
     bytes[17] = 0x28;
     for (int i = 0; i < 16 * 16; ++i)
-        bytes.insert(bytes.end(), {0xC0, 0xC0, 0xC0, 0xFF});
+        bytes.insert(bytes.end(), { 0xC0, 0xC0, 0xC0, 0xFF });
     return bytes;
 }
 
@@ -177,13 +179,13 @@ public:
         renderTargetLibrary = nullptr;
         delete dataArchive;
         dataArchive = nullptr;
-        for (IUnknown* object : std::initializer_list<IUnknown*>{indexBuffer_, vertexBuffer_})
+        for (IUnknown* object : std::initializer_list<IUnknown*> { indexBuffer_, vertexBuffer_ })
             if (object)
                 object->Release();
         displayContext = nullptr;
         d3dDevice = nullptr;
         // With the global cleared, the context does not release the device it did not make.
-        for (IUnknown* object : std::initializer_list<IUnknown*>{device_, d3d_})
+        for (IUnknown* object : std::initializer_list<IUnknown*> { device_, d3d_ })
             if (object)
                 object->Release();
         if (window_)
@@ -201,8 +203,8 @@ public:
         device_->EndScene();
         IDirect3DSurface8* back = nullptr;
         device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DLOCKED_RECT locked{};
-        const RECT one{0, 0, 1, 1};
+        D3DLOCKED_RECT locked {};
+        const RECT one { 0, 0, 1, 1 };
         back->LockRect(&locked, &one, D3DLOCK_READONLY);
         back->UnlockRect();
         back->Release();
@@ -213,22 +215,21 @@ private:
     {
         const auto vertices = sheetVertices();
         const auto indices = sheetIndices();
-        device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(SceneVertex)), D3DUSAGE_WRITEONLY, plainMeshFvf,
-                                    D3DPOOL_MANAGED, &vertexBuffer_);
+        device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(SceneVertex)), D3DUSAGE_WRITEONLY,
+            plainMeshFvf, D3DPOOL_MANAGED, &vertexBuffer_);
         BYTE* data = nullptr;
         vertexBuffer_->Lock(0, 0, &data, 0);
         std::memcpy(data, vertices.data(), vertices.size() * sizeof(SceneVertex));
         vertexBuffer_->Unlock();
-        device_->CreateIndexBuffer(UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                   &indexBuffer_);
+        device_->CreateIndexBuffer(
+            UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer_);
         indexBuffer_->Lock(0, 0, &data, 0);
         std::memcpy(data, indices.data(), indices.size() * 2);
         indexBuffer_->Unlock();
-        geometry_ = {vertexBuffer_, indexBuffer_, plainMeshFvf, 0, kVertices, 0, kIndices, 0.7071068f};
+        geometry_ = { vertexBuffer_, indexBuffer_, plainMeshFvf, 0, kVertices, 0, kIndices, 0.7071068f };
     }
 
-    template <class Object>
-    Object& addRoot(std::unique_ptr<Object> object)
+    template <class Object> Object& addRoot(std::unique_ptr<Object> object)
     {
         Object& added = *object;
         scene_->roots.push_back(std::move(object));
@@ -274,7 +275,7 @@ private:
     HWND window_ = nullptr;
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
-    DisplayContext context_{nullptr};
+    DisplayContext context_ { nullptr };
     IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
     GeometryEntry geometry_;
@@ -309,7 +310,8 @@ void main() { fragColor = texture(tex, vCoord) * vColour; })";
 
 class GlScene {
 public:
-    GlScene() : gl_(int(kWidth), int(kHeight))
+    GlScene()
+        : gl_(int(kWidth), int(kHeight))
     {
         if (!gl_.ready())
             return;
@@ -377,8 +379,8 @@ private:
         glGenTextures(2, textures_);
         const std::vector<unsigned char> texels(16 * 16 * 4, 0xC0);
         glBindTexture(GL_TEXTURE_2D, textures_[1]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(kWidth), GLsizei(kHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(kWidth), GLsizei(kHeight), 0, GL_RGBA,
+            GL_UNSIGNED_BYTE, nullptr);
         // Sampled as the materials' stage setup asks the layer to: the full mip chain, the
         // best filters the device offers and its full anisotropy.
         glBindTexture(GL_TEXTURE_2D, textures_[0]);
@@ -410,13 +412,13 @@ private:
         const auto indices = sheetIndices();
         glBindBuffer(GL_ARRAY_BUFFER, buffers_[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(SceneVertex)), vertices.data(),
-                     GL_STATIC_DRAW);
+            GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers_[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
         const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
             glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(SceneVertex),
-                                  reinterpret_cast<const void*>(offset));
+            glVertexAttribPointer(
+                index, size, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), reinterpret_cast<const void*>(offset));
         };
         attribute(0, 3, 0);
         attribute(1, 3, 12);
@@ -442,13 +444,36 @@ LayerScene& layer()
 
 GlScene& gl()
 {
-    layer();  // starts SDL video through the window layer
+    layer(); // starts SDL video through the window layer
     static GlScene scene;
     return scene;
 }
 
+// CPU seconds of the calling thread: the submission work, without the rasteriser's threads.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Wall and main-thread CPU time of one frame.
+struct FrameTimes {
+    double wall = 0, cpu = 0;
+
+    template <class Frame> void add(Frame frame)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadSeconds();
+        frame();
+        cpu += threadSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
 // Both frames in turn in every iteration, each with the next camera position; counters give
-// the milliseconds of each and the ratio.
+// the milliseconds of each (wall clock, and the main thread's CPU time that submits the frame)
+// and the ratio of the wall times.
 void BM_SceneLayerVersusOpenGl(benchmark::State& state)
 {
     if (!layer().ready() || !gl().ready()) {
@@ -458,25 +483,23 @@ void BM_SceneLayerVersusOpenGl(benchmark::State& state)
     // Warm: states recorded, programs generated, queues grown.
     layer().run(0);
     gl().run(0);
-    double layerSeconds = 0, glSeconds = 0;
+    FrameTimes layerTimes, glTimes;
     int frame = 1;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        layer().run(frame);
-        layerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
-        gl().run(frame);
-        glSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        layerTimes.add([frame] { layer().run(frame); });
+        glTimes.add([frame] { gl().run(frame); });
         ++frame;
     }
     const double n = double(state.iterations());
-    state.counters["layer_ms"] = layerSeconds / n * 1000.0;
-    state.counters["gl_ms"] = glSeconds / n * 1000.0;
-    state.counters["ratio"] = layerSeconds / glSeconds;
+    state.counters["layer_ms"] = layerTimes.wall / n * 1000.0;
+    state.counters["gl_ms"] = glTimes.wall / n * 1000.0;
+    state.counters["ratio"] = layerTimes.wall / glTimes.wall;
+    state.counters["layer_cpu_ms"] = layerTimes.cpu / n * 1000.0;
+    state.counters["gl_cpu_ms"] = glTimes.cpu / n * 1000.0;
 }
 
 BENCHMARK(BM_SceneLayerVersusOpenGl)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 // Paints the sample show's pictures into a content folder: a plasma backdrop (JPEG), the
-// title with a soft glow (PNG with alpha), interference rings (TGA), a grid (BMP) and the
-// credits (PNG with alpha). Everything is computed here; no outside art is used.
+// title with a soft glow (PNG with alpha), interference rings (TGA), a grid (BMP), the
+// credits (PNG with alpha), and the 3D scene's textures: floor tiles, a soft spark for its
+// sprites (PNG with alpha) and the bands of its swaying stalk. Everything is computed here; no
+// outside art is used.
 // Usage: make_show_art <content-dir>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -200,6 +202,71 @@ Picture grid(int size)
     return picture;
 }
 
+// A small integer hash to a float in 0..1: the per-tile shades of the floor.
+float hash01(int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Four by four stone tiles in cool greys with dark grout, each tile a little different.
+Picture tiles(int size)
+{
+    Picture picture(size, size);
+    const int tile = size / 4;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int tx = x / tile, ty = y / tile;
+            const int gx = std::min(x % tile, tile - 1 - x % tile), gy = std::min(y % tile, tile - 1 - y % tile);
+            const float edge = std::clamp(static_cast<float>(std::min(gx, gy)) / 3.0f, 0.0f, 1.0f);
+            const float shade = 0.55f + 0.3f * hash01(tx, ty) + 0.05f * std::sin(x * 0.9f + y * 0.4f);
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = toByte(shade * 0.85f * edge + 0.06f * (1 - edge));
+            texel[1] = toByte(shade * 0.88f * edge + 0.06f * (1 - edge));
+            texel[2] = toByte(shade * 1.0f * edge + 0.08f * (1 - edge));
+            texel[3] = 255;
+        }
+    }
+    return picture;
+}
+
+// A round glow, white at its core and cyan outwards, its alpha falling to 0 at the rim.
+Picture spark(int size)
+{
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+            const float fall = std::clamp(1.0f - std::hypot(u, v), 0.0f, 1.0f);
+            const float core = fall * fall * fall;
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = toByte(0.45f + 0.55f * core * 2);
+            texel[1] = toByte(0.85f + 0.15f * core * 2);
+            texel[2] = 255;
+            texel[3] = toByte(fall * fall);
+        }
+    }
+    return picture;
+}
+
+// Bands along v, teal and gold with soft edges: they show how the stalk bends.
+Picture bands(int size)
+{
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        const float wave = 0.5f + 0.5f * std::cos(static_cast<float>(y) / size * 16 * pi);
+        for (int x = 0; x < size; ++x) {
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = toByte(0.15f + 0.8f * wave);
+            texel[1] = toByte(0.55f + 0.25f * wave);
+            texel[2] = toByte(0.6f - 0.45f * wave);
+            texel[3] = 255;
+        }
+    }
+    return picture;
+}
+
 bool writeAll(const std::string& folder)
 {
     const Picture backdrop = plasma(512);
@@ -209,13 +276,20 @@ bool writeAll(const std::string& folder)
     const Picture credits = glowingText(1024, 512,
                                         {{"A SAMPLE SHOW", 8}, {"PAINTED AND PLAYED", 6}, {"BY LUMENFORGE", 6}},
                                         1.0f, 0.55f, 0.2f);
+    const Picture floor = tiles(256);
+    const Picture glow = spark(64);
+    const Picture stripes = bands(128);
     auto path = [&](const char* name) { return folder + "/" + name; };
     return stbi_write_jpg(path("backdrop.jpg").c_str(), backdrop.width, backdrop.height, 4, backdrop.rgba.data(), 92) &&
            stbi_write_png(path("title.png").c_str(), title.width, title.height, 4, title.rgba.data(), title.width * 4) &&
            stbi_write_tga(path("rings.tga").c_str(), ring.width, ring.height, 4, ring.rgba.data()) &&
            stbi_write_bmp(path("grid.bmp").c_str(), lines.width, lines.height, 4, lines.rgba.data()) &&
            stbi_write_png(path("credits.png").c_str(), credits.width, credits.height, 4, credits.rgba.data(),
-                          credits.width * 4);
+                          credits.width * 4) &&
+           stbi_write_png(path("tiles.png").c_str(), floor.width, floor.height, 4, floor.rgba.data(), floor.width * 4) &&
+           stbi_write_png(path("spark.png").c_str(), glow.width, glow.height, 4, glow.rgba.data(), glow.width * 4) &&
+           stbi_write_png(path("bands.png").c_str(), stripes.width, stripes.height, 4, stripes.rgba.data(),
+                          stripes.width * 4);
 }
 
 }  // namespace

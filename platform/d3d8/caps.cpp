@@ -58,7 +58,7 @@ D3DCAPS8 deviceCaps(D3DDEVTYPE type, const GlLimits& limits)
     c.GuardBandLeft = c.GuardBandTop = -8192.0f;
     c.GuardBandRight = c.GuardBandBottom = 8192.0f;
     c.StencilCaps = 0xFF;  // every D3DSTENCILOP
-    c.FVFCaps = 8;         // texture coordinate sets
+    c.FVFCaps = 8 | D3DFVFCAPS_PSIZE;  // texture coordinate sets; per-vertex point sizes
     c.TextureOpCaps = 0x03FFFFFF & ~D3DTEXOPCAPS_PREMODULATE;
     c.MaxTextureBlendStages = 8;
     c.MaxSimultaneousTextures = 8;
@@ -67,7 +67,8 @@ D3DCAPS8 deviceCaps(D3DDEVTYPE type, const GlLimits& limits)
                              D3DVTXPCAPS_LOCALVIEWER;
     c.MaxActiveLights = 8;
     c.MaxVertexBlendMatrices = 4;
-    c.MaxPointSize = 64.0f;
+    // Points are sized, scaled and sprite-textured up to GL's limit; 1 would deny sprites.
+    c.MaxPointSize = std::max(limits.maxPointSize, 1.0f);
     c.MaxPrimitiveCount = 0xFFFFF;
     c.MaxVertexIndex = 0xFFFFFF;
     c.MaxStreams = 16;

@@ -11,6 +11,7 @@ struct GlLimits {
     DWORD maxSamples = 0;
     bool s3tc = false;
     bool mirrorOnce = false;  // GL_MIRROR_CLAMP_TO_EDGE is available
+    float maxPointSize = 1.0f;  // largest point size GL rasterizes (GL_POINT_SIZE_RANGE)
 };
 
 // HAL devices have hardware transform and lighting and may be pure; the reference device

@@ -123,6 +123,7 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+    glEnable(GL_PROGRAM_POINT_SIZE);  // every vertex half sizes its points
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
     glGenSamplers(GLsizei(samplers_.size()), samplers_.data());

@@ -183,8 +183,9 @@ private:
     void renderStateChanged(D3DRENDERSTATETYPE state);
     void stageStateChanged(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 
-    // Applies dirty state for a draw of this vertex format; false when nothing can be drawn.
-    bool flush(DWORD fvf);
+    // Applies dirty state for a draw of this vertex format (of point sprites or not); false
+    // when nothing can be drawn.
+    bool flush(DWORD fvf, bool pointSprites);
     void applyFramebuffer();
     void applyBlend();
     void applyDepthStencil();
@@ -260,6 +261,7 @@ private:
     DWORD nextShaderSerial_ = 1;
     std::array<GLuint, kStageCount> samplers_{};
     std::array<TextureKind, kStageCount> boundKinds_{};
+    bool spriteProgram_ = false;  // the program in use textures point sprites
 
     // Streaming buffers for vertices and indices, refilled from the start when full.
     static constexpr std::size_t kStreamBytes = 4u << 20;

@@ -203,7 +203,6 @@ void Device::applyRaster()
         glEnable(GL_MULTISAMPLE);
     else
         glDisable(GL_MULTISAMPLE);
-    glPointSize(std::clamp(asFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f));
 }
 
 void Device::applyViewport()
@@ -298,6 +297,14 @@ void Device::uploadUniforms(GlProgram& program)
     glUniform3f(program.fogParams, asFloat(rs[D3DRS_FOGSTART]), asFloat(rs[D3DRS_FOGEND]),
                 asFloat(rs[D3DRS_FOGDENSITY]));
     glUniform2f(program.depthRange, v.MinZ, v.MaxZ);
+    // Point sizes stay within POINTSIZE_MIN and POINTSIZE_MAX, which Direct3D bounds by the
+    // device's MaxPointSize; a minimum above the maximum gives way to it.
+    const float upper = std::min(asFloat(rs[D3DRS_POINTSIZE_MAX]), caps_.MaxPointSize);
+    glUniform3f(program.pointSize, asFloat(rs[D3DRS_POINTSIZE]),
+                std::min(asFloat(rs[D3DRS_POINTSIZE_MIN]), upper), upper);
+    if (program.pointScale >= 0)
+        glUniform3f(program.pointScale, asFloat(rs[D3DRS_POINTSCALE_A]),
+                    asFloat(rs[D3DRS_POINTSCALE_B]), asFloat(rs[D3DRS_POINTSCALE_C]));
     if (program.worldView >= 0)
         uploadTransforms(program);
     if (program.material >= 0)
@@ -400,7 +407,7 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
         source.vertex = ffpVertexSource(key.ffp);
         return source;
     }
-    const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fogFromTable != 0};
+    const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fog == FogSource::Table};
     const std::optional<VertexShaderText> text =
         translateVertexShader(shader->program, vertexKey, &error);
     if (!text) {
@@ -409,7 +416,6 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
         return std::nullopt;
     }
     source.vertex = text->glsl;
-    source.programPointSize = text->writesPointSize;
     return source;
 }
 
@@ -422,16 +428,15 @@ void Device::useProgram(const ProgramKey& key)
     if (!program_)
         return;
     glUseProgram(program_->program);
-    // oPts sizes points only where the shader writes it; elsewhere D3DRS_POINTSIZE does.
-    if (program_->programPointSize)
-        glEnable(GL_PROGRAM_POINT_SIZE);
-    else
-        glDisable(GL_PROGRAM_POINT_SIZE);
 }
 
-bool Device::flush(DWORD fvf)
+bool Device::flush(DWORD fvf, bool pointSprites)
 {
     gl_->makeCurrent();
+    if (pointSprites != spriteProgram_) {
+        spriteProgram_ = pointSprites;
+        dirty_ |= kDirtyProgram;
+    }
     if (dirty_ & kDirtyFramebuffer)
         applyFramebuffer();
     if (dirty_ & kDirtyBlend)
@@ -461,6 +466,8 @@ bool Device::flush(DWORD fvf)
             key.ffp = vertexShader ? makeShaderFfpKey(state_, boundKinds_)
                                    : makeFfpKey(state_, fvf, boundKinds_);
         }
+        if (pointSprites)
+            usePointSprites(key.ffp);
         useProgram(key);
     }
     dirty_ = 0;
@@ -526,6 +533,8 @@ void Device::setVertexLayout(DWORD fvf, UINT stride)
         pointer(11, GLint(std::min<UINT>(layout.blendWeights, 4)), GL_FLOAT, GL_FALSE, 12);
     if (layout.normal >= 0)
         pointer(12, 3, GL_FLOAT, GL_FALSE, layout.normal);
+    if (layout.pointSize >= 0)
+        pointer(13, 1, GL_FLOAT, GL_FALSE, layout.pointSize);
     if (layout.diffuse >= 0)
         pointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.diffuse);
     if (layout.specular >= 0)
@@ -554,7 +563,8 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
         return primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
     if (lost_)
         return D3D_OK;  // drawing on a lost device is silently dropped
-    if (!flush(fvf))
+    // Point sprites texture point lists only; other primitives keep their coordinates.
+    if (!flush(fvf, type == D3DPT_POINTLIST && state_.renderStates[D3DRS_POINTSPRITEENABLE]))
         return D3D_OK;
     const std::size_t indexBytes = std::size_t(count) * indexSize;
     if (vertexBytes > kStreamBytes || indexBytes > kStreamBytes)

@@ -182,7 +182,6 @@ void Device::renderStateChanged(D3DRENDERSTATETYPE state)
         dirty_ |= kDirtyDepthStencil;
         break;
     case D3DRS_CULLMODE: case D3DRS_FILLMODE: case D3DRS_MULTISAMPLEANTIALIAS:
-    case D3DRS_POINTSIZE:
         dirty_ |= kDirtyRaster;
         break;
     case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC: case D3DRS_FOGENABLE:
@@ -191,14 +190,19 @@ void Device::renderStateChanged(D3DRENDERSTATETYPE state)
     case D3DRS_NORMALIZENORMALS: case D3DRS_DIFFUSEMATERIALSOURCE:
     case D3DRS_SPECULARMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE: case D3DRS_VERTEXBLEND: case D3DRS_RANGEFOGENABLE:
+    case D3DRS_POINTSCALEENABLE:
         dirty_ |= kDirtyProgram;
         break;
     case D3DRS_TEXTUREFACTOR: case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART:
-    case D3DRS_FOGEND: case D3DRS_FOGDENSITY: case D3DRS_AMBIENT:
+    case D3DRS_FOGEND: case D3DRS_FOGDENSITY: case D3DRS_AMBIENT: case D3DRS_POINTSIZE:
+    case D3DRS_POINTSIZE_MIN: case D3DRS_POINTSIZE_MAX: case D3DRS_POINTSCALE_A:
+    case D3DRS_POINTSCALE_B: case D3DRS_POINTSCALE_C:
         ++uniformSerial_;
         break;
     default:
-        break;  // states of the transformed pipeline, or accepted and ignored (dithering...)
+        // POINTSPRITEENABLE is looked at by each draw of points; the rest are states of the
+        // transformed pipeline, or accepted and ignored (dithering...).
+        break;
     }
 }
 

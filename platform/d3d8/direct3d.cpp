@@ -111,6 +111,9 @@ Direct3D8* Direct3D8::create()
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
         d3d->limits_.maxAnisotropy = DWORD(anisotropy);
     }
+    GLfloat pointSizes[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
+    d3d->limits_.maxPointSize = pointSizes[1];
     d3d->limits_.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     d3d->limits_.mirrorOnce = epoxy_gl_version() >= 44 ||
                               epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||

@@ -123,8 +123,13 @@ void vertexInterface(std::ostringstream& vs, const FfpKey& key)
           "layout(location = 12) in vec3 inNormal;\n";
     for (int i = 0; i < key.texSetCount; ++i)
         vs << "layout(location = " << 3 + i << ") in vec4 inTex" << i << ";\n";
+    if (key.hasPointSize)
+        vs << "layout(location = 13) in float inPointSize;\n";
+    if (key.pointScale)
+        vs << "uniform vec3 uPointScale;\n";
     vs << "uniform vec4 uViewport;\n"
           "uniform vec3 uFogParams;\n"
+          "uniform vec3 uPointSize;\n"
           "uniform mat4 uTexMat[8];\n"
        << interp << "out vec4 vDiffuse;\n"
        << interp << "out vec4 vSpecular;\n"
@@ -163,6 +168,22 @@ void stageCoordinates(std::ostringstream& vs, const FfpKey& key)
     }
 }
 
+// Direct3D's point size in pixels: the vertex's own size, else POINTSIZE; with point scaling
+// times the viewport height and sqrt(1 / (A + B d + C d^2)) at the camera-space distance d;
+// then clamped to POINTSIZE_MIN and the upper bound. Where A + B d + C d^2 is not positive the
+// size is unbounded: it takes the upper bound.
+void pointSizeCode(std::ostringstream& vs, const FfpKey& key)
+{
+    vs << "    float pointSize = " << (key.hasPointSize ? "inPointSize" : "uPointSize.x") << ";\n";
+    if (key.pointScale)
+        vs << "    float pointDistance = length(eyePos);\n"
+              "    float pointScale = uPointScale.x + uPointScale.y * pointDistance"
+              " + uPointScale.z * pointDistance * pointDistance;\n"
+              "    pointSize = pointScale > 0.0"
+              " ? uViewport.w * pointSize * inversesqrt(pointScale) : uPointSize.z;\n";
+    vs << "    gl_PointSize = clamp(pointSize, uPointSize.y, uPointSize.z);\n";
+}
+
 std::string screenSpaceVertexShader(const FfpKey& key)
 {
     std::ostringstream vs;
@@ -177,6 +198,7 @@ std::string screenSpaceVertexShader(const FfpKey& key)
     vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
     vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
     stageCoordinates(vs, key);
+    pointSizeCode(vs, key);
     vs << "}\n";
     return vs.str();
 }
@@ -283,9 +305,12 @@ std::string transformedVertexShader(const FfpKey& key)
     }
     if (key.normalize)
         vs << "    if (dot(eyeNormal, eyeNormal) > 0.0) eyeNormal = normalize(eyeNormal);\n";
+    // Direct3D reflects the eye vector about the normal with the eye at the camera-space
+    // origin, whatever LIGHTING and LOCALVIEWER say: R = 2(E.N)N - E, E = normalize(-eyePos);
+    // GLSL's reflect takes -E. A vertex at the eye has no direction; it takes the view axis.
     vs << "    vec3 eyePos = eye.xyz / eye.w;\n"
-          "    vec3 reflected = reflect("
-       << (key.localViewer ? "normalize(eyePos)" : "vec3(0.0, 0.0, 1.0)") << ", eyeNormal);\n";
+          "    vec3 fromEye = dot(eyePos, eyePos) > 0.0 ? normalize(eyePos) : vec3(0.0, 0.0, 1.0);\n"
+          "    vec3 reflected = reflect(fromEye, eyeNormal);\n";
     vs << "    vec4 clip = uProj * eye;\n"
           "    " << glPositionFromClip("clip") << "\n"
           "    vFogDepth = clip.w;\n";
@@ -295,7 +320,7 @@ std::string transformedVertexShader(const FfpKey& key)
         vs << "    vDiffuse = " << (key.hasDiffuse ? "inDiffuse" : "vec4(1.0)") << ";\n";
         vs << "    vSpecular = " << (key.hasSpecular ? "inSpecular" : "vec4(1.0)") << ";\n";
     }
-    if (key.fogMode && !key.fogFromTable) {
+    if (key.fog == FogSource::Vertex) {
         vs << "    float fogDistance = " << (key.rangeFog ? "length(eyePos)" : "eyePos.z") << ";\n";
         if (key.fogMode == D3DFOG_LINEAR)
             vs << "    vSpecular.a = (uFogParams.y - fogDistance) / (uFogParams.y - uFogParams.x);\n";
@@ -305,6 +330,7 @@ std::string transformedVertexShader(const FfpKey& key)
             vs << "    vSpecular.a = exp(-(uFogParams.z * fogDistance) * (uFogParams.z * fogDistance));\n";
     }
     stageCoordinates(vs, key);
+    pointSizeCode(vs, key);
     vs << "}\n";
     return vs.str();
 }
@@ -343,17 +369,21 @@ std::string FfpKey::describe() const
     }
     if (alphaFunc)
         out << " | alpha" << int(alphaFunc);
-    if (fogMode)
-        out << " | fog" << int(fogMode)
-            << (fogFromTable ? " table" : fogFromShader ? " shader" : " vertex");
+    static const char* const fogSources[] = {"", "specular", "vertex", "table", "shader"};
+    if (fog != FogSource::None)
+        out << " | fog " << fogSources[int(fog)] << int(fogMode);
     if (specularAdd)
         out << " | +specular";
     if (flatShade)
         out << " | flat";
+    if (hasPointSize)
+        out << " | psize";
+    if (pointSprite)
+        out << " | sprite";
     if (!preTransformed)
         out << " | blend" << int(blendWeights) << "/" << int(vertexWeights)
             << (hasNormal ? " normal" : "") << (normalize ? " normalize" : "")
-            << (rangeFog ? " rangefog" : "");
+            << (rangeFog ? " rangefog" : "") << (pointScale ? " pointscale" : "");
     if (lighting) {
         out << " | lit" << (localViewer ? " local" : "") << " src" << int(materialSource[0])
             << int(materialSource[1]) << int(materialSource[2]) << int(materialSource[3])
@@ -398,6 +428,27 @@ std::uint8_t shaderProjectedCount(DWORD flags)
         ? std::uint8_t(count >= D3DTTFF_COUNT1 && count <= D3DTTFF_COUNT4 ? count : 4) : 0;
 }
 
+bool fogEquation(DWORD mode) { return mode >= D3DFOG_EXP && mode <= D3DFOG_LINEAR; }
+
+// Table fog takes precedence over vertex fog. Otherwise the factor is the specular alpha: the
+// transformed pipeline computes it there from FOGVERTEXMODE's equation; pre-transformed
+// vertices, or any vertex when no vertex mode is set, bring it as the vertex (or lighting)
+// leaves it. An unlit vertex without a specular colour reads alpha 1, which fogs nothing.
+// Needs the key's vertex fields and `lighting`.
+void keyFog(FfpKey& key, const std::array<DWORD, D3DRS_COUNT>& rs)
+{
+    if (fogEquation(rs[D3DRS_FOGTABLEMODE])) {
+        key.fog = FogSource::Table;
+        key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
+    } else if (!key.preTransformed && fogEquation(rs[D3DRS_FOGVERTEXMODE])) {
+        key.fog = FogSource::Vertex;
+        key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
+        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
+    } else if (key.hasSpecular || key.lighting) {
+        key.fog = FogSource::Specular;
+    }
+}
+
 }  // namespace
 
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures)
@@ -406,6 +457,7 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     key.preTransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     key.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
     key.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    key.hasPointSize = (fvf & D3DFVF_PSIZE) != 0;
     const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     key.texSetCount = std::uint8_t(sets > 8 ? 8 : sets);
     for (DWORD i = 0; i < key.texSetCount; ++i)
@@ -436,18 +488,6 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS &&
         rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS)
         key.alphaFunc = std::uint8_t(rs[D3DRS_ALPHAFUNC]);
-    if (rs[D3DRS_FOGENABLE]) {
-        if (rs[D3DRS_FOGTABLEMODE] >= D3DFOG_EXP && rs[D3DRS_FOGTABLEMODE] <= D3DFOG_LINEAR) {
-            key.fogMode = std::uint8_t(rs[D3DRS_FOGTABLEMODE]);
-            key.fogFromTable = 1;
-        } else if (rs[D3DRS_FOGVERTEXMODE] >= D3DFOG_EXP &&
-                   rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR &&
-                   (key.hasSpecular || !key.preTransformed)) {
-            // Pre-transformed vertices carry their fog factor in the specular alpha; the
-            // transformed pipeline computes it there per vertex.
-            key.fogMode = std::uint8_t(rs[D3DRS_FOGVERTEXMODE]);
-        }
-    }
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     if (!key.preTransformed) {
         const FvfLayout layout = fvfLayout(fvf);
@@ -457,11 +497,13 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
             key.blendWeights = std::uint8_t(blend);
         key.hasNormal = layout.normal >= 0;
         key.normalize = rs[D3DRS_NORMALIZENORMALS] != FALSE;
-        key.rangeFog = rs[D3DRS_RANGEFOGENABLE] != FALSE;
         key.lighting = rs[D3DRS_LIGHTING] != FALSE;
+        // Pre-transformed points have no camera-space distance: their size is in pixels.
+        key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE;
     }
+    if (rs[D3DRS_FOGENABLE])
+        keyFog(key, rs);
     if (key.lighting) {
-        key.localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
         const D3DRENDERSTATETYPE sources[4] = {
             D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
             D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE};
@@ -476,10 +518,26 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
             if (state.lights[i].enabled)
                 key.lightType[i] = std::uint8_t(state.lights[i].light.Type);
         key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
+        // The viewer's place only moves specular highlights.
+        key.localViewer = key.specularAdd && rs[D3DRS_LOCALVIEWER] != FALSE;
     } else {
         key.specularAdd = rs[D3DRS_SPECULARENABLE] && key.hasSpecular;
     }
     return key;
+}
+
+void usePointSprites(FfpKey& key)
+{
+    key.pointSprite = 1;
+    for (StageKey& st : key.stages)
+        st.projectedCount = 0;
+}
+
+// Surfaces keep Direct3D's rows top-down in GL memory, so the sprite's top is GL's lower edge,
+// where gl_PointCoord's t is 1 (its origin is the upper left in GL window coordinates).
+std::string pointSpriteCoordinate()
+{
+    return "vec4(gl_PointCoord.x, 1.0 - gl_PointCoord.y, 0.0, 1.0)";
 }
 
 // With a vertex shader only the pixel half of the fixed-function state applies. Stage n reads
@@ -505,9 +563,9 @@ FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textu
     const auto& rs = state.renderStates;
     key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
     if (rs[D3DRS_FOGENABLE]) {
-        key.fogFromTable = full.fogFromTable;
-        key.fogMode = full.fogFromTable ? full.fogMode : std::uint8_t(D3DFOG_LINEAR);
-        key.fogFromShader = !full.fogFromTable;
+        const bool table = full.fog == FogSource::Table;
+        key.fog = table ? FogSource::Table : FogSource::Shader;
+        key.fogMode = table ? full.fogMode : 0;
     }
     return key;
 }
@@ -563,10 +621,10 @@ std::string fragmentEpilogueDeclarations()
 std::string fragmentEpilogue(const FfpKey& key)
 {
     std::ostringstream fs;
-    if (key.fogMode) {
-        if (key.fogFromShader)
+    if (key.fog != FogSource::None) {
+        if (key.fog == FogSource::Shader)
             fs << "    float fog = vFogDepth;\n";
-        else if (!key.fogFromTable)
+        else if (key.fog != FogSource::Table)
             fs << "    float fog = vSpecular.a;\n";
         else if (key.fogMode == D3DFOG_LINEAR)
             fs << "    float fog = (uFogParams.y - vFogDepth) / (uFogParams.y - uFogParams.x);\n";
@@ -617,7 +675,8 @@ std::string ffpFragmentSource(const FfpKey& key)
         const StageKey& st = key.stages[s];
         const bool afterBump = s > 0 && isBump(key.stages[s - 1].colorOp);
         fs << "    {\n";
-        fs << "        vec4 coord = vCoord" << s << ";\n";
+        fs << "        vec4 coord = "
+           << (key.pointSprite ? pointSpriteCoordinate() : "vCoord" + std::to_string(s)) << ";\n";
         if (afterBump)
             fs << "        coord.xy += bumpOffset;\n";
         fs << "        vec4 tex = " << sample(st, s) << ";\n";

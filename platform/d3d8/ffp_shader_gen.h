@@ -34,6 +34,15 @@ struct StageKey {
     std::uint8_t resultTemp = 0;
 };
 
+// Where the fog factor of a pixel comes from.
+enum class FogSource : std::uint8_t {
+    None,
+    Specular,  // the vertex's specular alpha as the vertex or lighting leaves it
+    Vertex,    // fogMode's equation on the camera-space depth, into the specular alpha
+    Table,     // fogMode's equation on the depth per pixel (vFogDepth)
+    Shader,    // a vertex shader's oFog (vFogDepth)
+};
+
 // Every member is a byte, so the key has no padding and compares and hashes as bytes.
 struct FfpKey {
     std::uint8_t preTransformed = 0;
@@ -43,11 +52,12 @@ struct FfpKey {
     std::array<std::uint8_t, 8> texSetSize{};  // floats per coordinate set
     std::array<StageKey, kStageCount> stages{};
     std::uint8_t alphaFunc = 0;  // D3DCMPFUNC; 0 when the alpha test is off
-    std::uint8_t fogMode = 0;    // D3DFOGMODE in use
-    std::uint8_t fogFromTable = 0;  // 1: from the vertex's w (table fog); 0: from specular alpha
-    std::uint8_t fogFromShader = 0;  // 1: the factor is a vertex shader's oFog (vFogDepth)
+    FogSource fog = FogSource::None;
+    std::uint8_t fogMode = 0;  // D3DFOGMODE of Vertex and Table fog; 0 otherwise
     std::uint8_t specularAdd = 0;
     std::uint8_t flatShade = 0;
+    std::uint8_t hasPointSize = 0;  // the vertex carries its point size (D3DFVF_PSIZE)
+    std::uint8_t pointSprite = 0;   // a point list drawn with POINTSPRITEENABLE
     // The transformed pipeline (preTransformed == 0).
     std::uint8_t blendWeights = 0;   // weights read from the vertex; blendWeights + 1 matrices
     std::uint8_t vertexWeights = 0;  // weights the vertex carries (attribute 11)
@@ -56,6 +66,7 @@ struct FfpKey {
     std::uint8_t lighting = 0;
     std::uint8_t localViewer = 0;
     std::uint8_t rangeFog = 0;
+    std::uint8_t pointScale = 0;  // POINTSCALEENABLE
     // D3DMCS_* of diffuse, ambient, specular, emissive, already resolved to MATERIAL where the
     // vertex lacks the colour or COLORVERTEX is off.
     std::array<std::uint8_t, 4> materialSource{};
@@ -76,6 +87,14 @@ using StageTextureKinds = std::array<TextureKind, kStageCount>;
 // The key for drawing vertices of this FVF code with this state.
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures);
 
+// Marks a key as drawing point sprites: every stage reads the sprite's own coordinates, which
+// are final (no projective divide).
+void usePointSprites(FfpKey& key);
+
+// The sprite coordinates as a vec4 GLSL expression for the fragment halves: (0, 0) at the
+// sprite's top-left, (1, 1) at its bottom-right, then 0 and 1.
+std::string pointSpriteCoordinate();
+
 // The key of the pixel half when a vertex shader replaces the vertex half: the texture
 // stages, alpha test, fog, specular add and shading; every vertex field stays zero.
 FfpKey makeShaderFfpKey(const DeviceState& state, const StageTextureKinds& textures);
@@ -95,7 +114,8 @@ struct FfpSource {
 };
 
 // Uniform and attribute names the generated programs use: attributes at fixed locations
-// (position 0, diffuse 1, specular 2, coordinate set n at 3 + n, blend weights 11, normal 12),
+// (position 0, diffuse 1, specular 2, coordinate set n at 3 + n, blend weights 11, normal 12,
+// point size 13),
 // "uWorldView" / "uNormalMat" (arrays of 4: world matrix n times view, and its inverse
 // transpose), "uProj", "uTexMat" (array of 8), "uDepthRange" (viewport MinZ, MaxZ),
 // "uMaterial" (diffuse, ambient, specular, emissive), "uPower", "uAmbient", light arrays
@@ -104,6 +124,8 @@ struct FfpSource {
 // "uLightSpot" (cos theta/2, cos phi/2, falloff), samplers "uTex<n>",
 // "uTFactor" (vec4), "uViewport" (x, y, width, height of the viewport in pixels),
 // "uAlphaRef" (0..255), "uFogColor" (vec4), "uFogParams" (start, end, density),
+// "uPointSize" (POINTSIZE, then the lower and upper clamp in pixels), "uPointScale" (POINTSCALE
+// A, B, C),
 // "uBumpMat<n>" (mat2, column-major from BUMPENVMAT00/01/10/11) and "uBumpLum<n>" (scale,
 // offset).
 FfpSource generateFfpSource(const FfpKey& key);

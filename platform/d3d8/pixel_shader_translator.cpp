@@ -448,6 +448,9 @@ std::optional<std::string> Translator::arithmeticValue(const Instruction& in)
 
 std::string Translator::coordinate(int set)
 {
+    // Point sprites replace every set with the sprite's own coordinates.
+    if (key_.pointSprite)
+        return pointSpriteCoordinate();
     coordinateSets_ |= 1u << set;
     return "vCoord" + number(set);
 }

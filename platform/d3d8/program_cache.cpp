@@ -53,7 +53,6 @@ std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<Progr
         return program;
     }
     program->program = p;
-    program->programPointSize = source->programPointSize;
     glUseProgram(p);
     for (DWORD s = 0; s < kStageCount; ++s) {
         const std::string n = std::to_string(s);
@@ -73,6 +72,8 @@ std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<Progr
     program->projection = glGetUniformLocation(p, "uProj");
     program->textureMatrix = glGetUniformLocation(p, "uTexMat");
     program->depthRange = glGetUniformLocation(p, "uDepthRange");
+    program->pointSize = glGetUniformLocation(p, "uPointSize");
+    program->pointScale = glGetUniformLocation(p, "uPointScale");
     program->material = glGetUniformLocation(p, "uMaterial");
     program->power = glGetUniformLocation(p, "uPower");
     program->ambient = glGetUniformLocation(p, "uAmbient");

@@ -32,18 +32,18 @@ struct ProgramKeyHash {
 struct ProgramSource {
     std::string vertex;
     std::string fragment;
-    bool programPointSize = false;  // the vertex half writes gl_PointSize
 };
 
 struct GlProgram {
     GLuint program = 0;
-    bool programPointSize = false;
     GLint viewport = -1;
     GLint textureFactor = -1;
     GLint alphaRef = -1;
     GLint fogColor = -1;
     GLint fogParams = -1;
     GLint depthRange = -1;
+    GLint pointSize = -1;
+    GLint pointScale = -1;
     // The fixed-function vertex half's uniforms; -1 where the program has none.
     GLint worldView = -1;
     GLint normalMatrix = -1;

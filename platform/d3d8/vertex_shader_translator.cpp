@@ -79,6 +79,7 @@ public:
         vs << "uniform vec4 uVsConst[" << kConstants << "];\n"
               "uniform vec4 uViewport;\n"
               "uniform vec2 uDepthRange;\n"
+              "uniform vec3 uPointSize;\n"
            << interp << "out vec4 vDiffuse;\n"
            << interp << "out vec4 vSpecular;\n"
            << "out float vFogDepth;\n";
@@ -87,7 +88,8 @@ public:
         vs << kHelpers;
         if (usesRelative_)
             vs << kRelativeRead;
-        // Unwritten outputs: white diffuse, black specular, no fog, coordinates (0, 0, 0, 1).
+        // Unwritten outputs: white diffuse, black specular, no fog, coordinates (0, 0, 0, 1),
+        // D3DRS_POINTSIZE as the point size.
         vs << "void main() {\n";
         for (int r = 0; r < kTemps; ++r)
             vs << "    vec4 r" << r << " = vec4(0.0);\n";
@@ -95,7 +97,7 @@ public:
             vs << "    int a0 = 0;\n";
         vs << "    vec4 oPos = vec4(0.0, 0.0, 0.0, 1.0);\n"
               "    vec4 oFog = vec4(1.0);\n"
-              "    vec4 oPts = vec4(1.0);\n"
+              "    vec4 oPts = vec4(uPointSize.x);\n"
               "    vec4 oD0 = vec4(1.0);\n"
               "    vec4 oD1 = vec4(0.0);\n";
         for (int t = 0; t < 8; ++t)
@@ -107,10 +109,10 @@ public:
            << "    vFogDepth = " << (key.tableFog ? "oPos.w" : "oFog.x") << ";\n";
         for (int t = 0; t < 8; ++t)
             vs << "    vCoord" << t << " = oT" << t << ";\n";
-        if (writesPointSize_)
-            vs << "    gl_PointSize = clamp(oPts.x, 1.0, 64.0);\n";
+        // The rasterizer clamps a shader's point size as the fixed-function one.
+        vs << "    gl_PointSize = clamp(oPts.x, uPointSize.y, uPointSize.z);\n";
         vs << "}\n";
-        return VertexShaderText{vs.str(), writesPointSize_};
+        return VertexShaderText{vs.str()};
     }
 
 private:
@@ -172,8 +174,6 @@ private:
         case RegisterType::AttrOut: return "oD" + std::to_string(dest.index);
         case RegisterType::TexCrdOut: return "oT" + std::to_string(dest.index);
         case RegisterType::RastOut:
-            if (dest.index == shader::kRastOutPointSize)
-                writesPointSize_ = true;
             return dest.index == shader::kRastOutPosition ? "oPos"
                  : dest.index == shader::kRastOutFog ? "oFog" : "oPts";
         default: return fail("register cannot be written");
@@ -319,7 +319,6 @@ private:
     unsigned inputsRead_ = 0;
     bool usesRelative_ = false;
     bool addressWritten_ = false;
-    bool writesPointSize_ = false;
 };
 
 }  // namespace

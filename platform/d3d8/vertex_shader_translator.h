@@ -7,7 +7,8 @@
 // Interface of the generated text: input register v<n> is the attribute at location n (a
 // register no stream feeds reads (0, 0, 0, 1), the GL default); constants are
 // "uniform vec4 uVsConst[96]"; "uViewport" (x, y, width, height) and "uDepthRange"
-// (MinZ, MaxZ) place oPos as the fixed-function pipeline does.
+// (MinZ, MaxZ) place oPos as the fixed-function pipeline does; "uPointSize" (POINTSIZE, lower
+// and upper clamp) sizes points where oPts is not written and clamps it where it is.
 #include <optional>
 #include <string>
 
@@ -24,7 +25,6 @@ struct VertexShaderKey {
 
 struct VertexShaderText {
     std::string glsl;
-    bool writesPointSize = false;  // oPts written: GL_PROGRAM_POINT_SIZE must be on
 };
 
 // The GLSL text, or nullopt with the reason in `error` for a program this layer cannot run

@@ -2,10 +2,10 @@
 // effect's elapsed time, into the effect's target. Everything drawn is the scene renderer's
 // work; the effect holds the scene (the library owns it) and the camera index, and several
 // effects may show the same scene.
+#include "scene/model/scene.h"
 #include "common/text_failure.h"
 #include "effects/effect_kind.h"
 #include "effects/screen_rect.h"
-#include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
 #include "shell/singletons.h"
 #include "timeline/effect.h"
@@ -25,7 +25,8 @@ Scene& sceneNamed(const std::string& name)
 class SceneEffect final : public Effect {
 public:
     explicit SceneEffect(const CommandArguments& parameters)
-        : scene(sceneNamed(argumentAt(parameters, 0).text)), cameraIndex(argumentAt(parameters, 1).intValue)
+        : scene(sceneNamed(argumentAt(parameters, 0).text))
+        , cameraIndex(argumentAt(parameters, 1).intValue)
     {
     }
 
@@ -46,6 +47,6 @@ private:
     std::int32_t cameraIndex;
 };
 
-const RegisteredKind<SceneEffect> kind{"Scene"};
+const RegisteredKind<SceneEffect> kind { "Scene" };
 
-}  // namespace
+} // namespace

@@ -2,7 +2,7 @@
 # Plays the packed sample show headless to its end at 5 frames per second on the 640 x 480
 # screen of show_test_lib.sh (letterboxed by the show to a 640 x 360 picture), capturing every
 # frame, and checks the exit status, the timeline's command lines and a few captured frames
-# at known show times.
+# at known show times, among them the 3D scene of its second half.
 # Usage: demo_show_test.sh sample (programs: see show_test_lib.sh, and LF_DEMO_SHOW and
 # LF_DEMO_MUSIC, the packed show and its music)
 scenario=$1
@@ -29,6 +29,8 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:12:000 Animate( Image ) on chn 7" \
     "   Command: @0:12:000 Animate( CrossFade ) on chn 3" \
     "   Command: @0:14:000 EnableChannel( 2, true )" \
+    "   Command: @0:15:000 EnableClear( 1, true )" \
+    "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
     "   Command: @0:20:000 Animate( Image ) on chn 1"
 # The last effects end at 30 s; the show stops at the first frame after that.
@@ -74,6 +76,32 @@ for ms in 5000 15000 22000 25000; do
     [ "$top_bar" -eq 0 ] && [ "$bottom_bar" -eq 0 ] || fail "letterbox bars lit at $ms ms"
     [ "$picture" -ge 20 ] || fail "picture at $ms ms is dark (mean $picture)"
 done
+# The scene, from 15 s on: a lit floor under the dark, fogged background, and a picture whose
+# parts change from frame to frame as the camera flies (0.6 s apart, before the grid overlay
+# comes in at 16 s).
+read -r max picture < <(brightness 15200 60 420)
+read -r _ background < <(brightness 15200 60 180)
+read -r _ floor < <(brightness 15200 300 420)
+[ "$max" -ge 200 ] && [ "$picture" -ge 40 ] || fail "scene at 15.2 s is not lit (max $max, mean $picture)"
+[ "$floor" -ge $((background + 20)) ] || fail "scene at 15.2 s: floor (mean $floor) not above the background ($background)"
+# cell_means <show time ms>: the mean brightness of each of 4 x 3 cells of the picture area.
+cell_means() {
+    local index=$((first + $1 / frame_ms)) top left
+    for top in 60 180 300; do
+        for left in 0 160 320 480; do
+            region $index $left $top $((left + 160)) $((top + 120)) | cut -d' ' -f4
+        done
+    done | tr '\n' ' '
+}
+read -r -a before < <(cell_means 15200)
+read -r -a after < <(cell_means 15800)
+changed=0
+for i in "${!before[@]}"; do
+    difference=$((before[i] - after[i]))
+    [ ${difference#-} -ge 4 ] && changed=$((changed + 1))
+done
+[ $changed -ge 3 ] || fail "the scene hardly moves from 15.2 s to 15.8 s: cells ${before[*]} then ${after[*]}"
+
 # At 17 s the outline of channel 2 is drawn opaque over the cross-fades and only the fully
 # transparent fade comes after it: each edge of the picture area is 88AACC (max CC, mean 170).
 outline_frame=$((first + 17000 / frame_ms))

@@ -62,10 +62,14 @@ D3DXMATRIX restWorld(const std::vector<SceneFileObject>& objects, std::size_t in
     return world;
 }
 
-std::optional<TransformDefaults> inverseAsDefaults(const D3DXMATRIX& world)
+std::optional<TransformDefaults> boneReference(const D3DXMATRIX& meshRest, const D3DXMATRIX& boneRest)
 {
-    D3DXMATRIX inverse;
-    if (!D3DXMatrixInverse(&inverse, nullptr, &world) || D3DXMatrixDeterminant(&inverse) <= 0) {
+    D3DXMATRIX boneInverse;
+    if (!D3DXMatrixInverse(&boneInverse, nullptr, &boneRest)) {
+        return std::nullopt;
+    }
+    const D3DXMATRIX inverse = meshRest * boneInverse;
+    if (D3DXMatrixDeterminant(&inverse) <= 0) {
         return std::nullopt;
     }
     const float scale = rowLength(inverse, 0);
@@ -92,6 +96,14 @@ std::optional<TransformDefaults> inverseAsDefaults(const D3DXMATRIX& world)
         defaults.axis = D3DXVECTOR3(0, 1, 0);
     }
     return defaults;
+}
+
+D3DXVECTOR3 restPositionIn(const D3DXMATRIX& meshRest, const D3DXMATRIX& boneRest)
+{
+    D3DXMATRIX meshInverse;
+    D3DXMatrixInverse(&meshInverse, nullptr, &meshRest);
+    const D3DXMATRIX local = boneRest * meshInverse;
+    return D3DXVECTOR3(local._41, local._42, local._43);
 }
 
 void weightAlongAxis(GeometryFile& mesh, int axis, const std::vector<float>& boneCoordinates)

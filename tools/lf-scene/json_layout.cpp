@@ -1,5 +1,7 @@
 #include "json_layout.h"
 
+#include <algorithm>
+
 using nlohmann::ordered_json;
 
 namespace {
@@ -11,15 +13,16 @@ std::string scalarText(const ordered_json& value)
     return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-// Holds no object below its own level (an object's members may be arrays of scalars).
-bool isFlat(const ordered_json& value)
+// How deeply objects nest in the value: 0 for scalars and arrays of them.
+int objectDepth(const ordered_json& value)
 {
-    for (const ordered_json& element : value) {
-        if (element.is_object() || (element.is_array() && !isFlat(element))) {
-            return false;
+    int deepest = 0;
+    if (value.is_structured()) {
+        for (const ordered_json& element : value) {
+            deepest = std::max(deepest, objectDepth(element));
         }
     }
-    return true;
+    return deepest + (value.is_object() ? 1 : 0);
 }
 
 std::string oneLine(const ordered_json& value)
@@ -51,7 +54,7 @@ bool allScalars(const ordered_json& value)
 
 void layout(std::string& out, const ordered_json& value, std::size_t indent, std::size_t lead)
 {
-    if (!value.is_structured() || value.empty() || (isFlat(value) && lead + oneLine(value).size() <= width)) {
+    if (!value.is_structured() || value.empty() || (objectDepth(value) <= 2 && lead + oneLine(value).size() <= width)) {
         out += oneLine(value);
         return;
     }

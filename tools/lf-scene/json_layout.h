@@ -1,6 +1,6 @@
 #pragma once
-// JSON text for people: a value goes on one line when it holds no object deeper than itself
-// and fits the width; otherwise objects put one member per line, arrays of arrays one element
+// JSON text for people: a value goes on one line when it fits the width and nests objects at
+// most two deep; otherwise objects put one member per line, arrays of arrays one element
 // per line, and long arrays of numbers wrap.
 #include <nlohmann/json.hpp>
 

@@ -56,8 +56,8 @@ By "type":
   mesh                   "material", "flags", "geometry", "mesh"
   skinned_mesh           "material", "flags", "geometry", "mesh" (with "weights"), "bones":
                          1..4 of {"object": a bone, "reference": {"position", "axis", "angle",
-                         "scale"}}; the reference defaults to the inverse of the bone's rest
-                         pose; vertices lie in scene space and only the bones move them
+                         "scale"}}; no tracks: its own transform places the vertices while the
+                         bones rest (the default reference does that), then the bones move them
   sprite                 "material", "flags", "width" 1, "height" 1; faces the camera
   camera                 "target", "fov" 0.7853982 (radians), "far" 1000; turns by "roll"
   point_light            "colour" [1,1,1]
@@ -135,7 +135,13 @@ int build(const std::string& input, std::string folder)
     if (folder.empty()) {
         folder = source.has_parent_path() ? source.parent_path().string() : ".";
     }
-    const std::vector<OutputFile> files = encodeScene(scene, source.stem().string() + ".scn");
+    const std::string sceneName = source.stem().string() + ".scn";
+    for (const GeometryOutput& geometry : scene.geometries) {
+        if (geometry.name == sceneName) {
+            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+        }
+    }
+    const std::vector<OutputFile> files = encodeScene(scene, sceneName);
     writeSceneOutputs(folder, files);
     std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
               << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"

@@ -56,18 +56,19 @@ private:
     std::map<std::string, int> uses_;
 };
 
-void putTransform(ordered_json& out, const TransformDefaults& transform, bool always)
+// Members at their defaults are left out: they build back to the same values.
+void putTransform(ordered_json& out, const TransformDefaults& transform)
 {
-    if (always || !sameBits(transform.position, D3DXVECTOR3())) {
+    if (!sameBits(transform.position, D3DXVECTOR3())) {
         out["position"] = vectorJson(transform.position);
     }
-    if (always || !sameBits(transform.axis, D3DXVECTOR3(0, 1, 0))) {
+    if (!sameBits(transform.axis, D3DXVECTOR3(0, 1, 0))) {
         out["axis"] = vectorJson(transform.axis);
     }
-    if (always || !isZero(transform.angle)) {
+    if (!isZero(transform.angle)) {
         out["angle"] = floatJson(transform.angle);
     }
-    if (always || !sameBits(transform.scale, D3DXVECTOR3(1, 1, 1))) {
+    if (!sameBits(transform.scale, D3DXVECTOR3(1, 1, 1))) {
         out["scale"] = vectorJson(transform.scale);
     }
 }
@@ -112,7 +113,7 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
     }
     for (const SceneFileBone& bone : object.bones) {
         ordered_json entry{{"object", objects(bone.objectIndex)}, {"reference", ordered_json::object()}};
-        putTransform(entry["reference"], bone.reference, true);
+        putTransform(entry["reference"], bone.reference);
         out["bones"].push_back(std::move(entry));
     }
     if (code == SpriteCode) {
@@ -160,7 +161,7 @@ ordered_json objectJson(const SceneFileObject& object, const SceneFile& file, co
     if (object.parentIndex != noObjectIndex) {
         out["parent"] = objects(object.parentIndex);
     }
-    putTransform(out, object.transform, false);
+    putTransform(out, object.transform);
     if (hasTransformBlock(object.type) && !usesRollTrack(object.type) && object.tm.eulerOrder != 0) {
         out["euler_order"] = object.tm.eulerOrder;
     }

@@ -425,8 +425,9 @@ void SceneReader::readBones(const PendingBones& pending)
         if (const json& reference = memberOf(value, "reference"); !reference.is_null()) {
             requireMembers(reference, memberPath(path, "reference"), {"position", "axis", "angle", "scale"});
             bone.reference = transformAt(reference, memberPath(path, "reference"));
-        } else if (const auto inverse = inverseAsDefaults(restWorld(build_.file.objects, bone.objectIndex))) {
-            bone.reference = *inverse;
+        } else if (const auto reference = boneReference(restWorld(build_.file.objects, pending.object),
+                                                         restWorld(build_.file.objects, bone.objectIndex))) {
+            bone.reference = *reference;
         } else {
             failAt(path, "the bone's rest pose is scaled unevenly or mirrored; give its \"reference\"");
         }
@@ -447,10 +448,11 @@ void SceneReader::finishMesh(PendingMesh& pending)
     }
     if (pending.mesh.weightAxis) {
         const int axis = *pending.mesh.weightAxis;
+        const D3DXMATRIX meshRest = restWorld(build_.file.objects, pending.object);
         std::vector<float> coordinates;
         for (const SceneFileBone& bone : object.bones) {
-            const D3DXMATRIX world = restWorld(build_.file.objects, bone.objectIndex);
-            coordinates.push_back(world.m[3][axis]);
+            const D3DXVECTOR3 rest = restPositionIn(meshRest, restWorld(build_.file.objects, bone.objectIndex));
+            coordinates.push_back(axis == 0 ? rest.x : axis == 1 ? rest.y : rest.z);
             if (coordinates.size() > 1 && !(coordinates.back() > coordinates[coordinates.size() - 2])) {
                 failAt(memberPath(memberPath(pending.path, "weights"), "along"),
                        "the bones' rest positions must increase along the axis in bone order");
@@ -476,8 +478,8 @@ void SceneReader::checkGeometryKinds() const
         }
         if (it->second != (object.type == SkinnedMeshCode)) {
             failAt(memberPath(objectPaths_[i], "geometry"),
-                   "\"" + object.geometryName + "\" is defined " + (it->second ? "with" : "without")
-                       + " weights, for a " + (it->second ? "skinned mesh" : "mesh"));
+                   "\"" + object.geometryName + "\" " + (it->second ? "has weights; a mesh needs a geometry without"
+                                                               : "has no weights; a skinned mesh needs them"));
         }
     }
 }

@@ -32,8 +32,9 @@
 //   "mesh"               "material", "flags", "geometry", "mesh"
 //   "skinned_mesh"       "material", "flags", "geometry", "mesh" (with weights), "bones"
 //                        (1..4: {"object": bone, "reference": {"position", "axis", "angle",
-//                        "scale"}}, the reference defaulting to the inverse of the bone's rest
-//                        pose); no tracks: the bones move it, its vertices lie in scene space
+//                        "scale"}}); no tracks: its own transform places its vertices while
+//                        the bones rest (the default reference: mesh rest x inverse(bone
+//                        rest), see bone_pose.h) and from then on only the bones move them
 //   "sprite"             "material", "flags", "width", "height" (1, 1)
 //   "camera"             "target", "fov" (radians, 0.7853982), "far" (1000); roll, not rotation
 //   "point_light"        "colour": [r, g, b] (1 1 1)

@@ -76,7 +76,7 @@ Controller1D scalarTrackAt(const json& value, const std::string& path)
         times.push_back(keyTimeAt(key, keyPath, times));
         Key1D k;
         k.value = floatAt(key[1], indexPath(keyPath, 1));
-        k.type = key.size() >= 3 ? curveAt(key[2], indexPath(keyPath, 2)) : CurveLinear;
+        k.type = key.size() >= 3 ? curveAt(key[2], indexPath(keyPath, 2)) : std::uint8_t{CurveLinear};
         if (key.size() == 5) {
             k.value1 = floatAt(key[3], indexPath(keyPath, 3));
             k.value2 = floatAt(key[4], indexPath(keyPath, 4));
@@ -113,7 +113,7 @@ Controller3D vectorTrackAt(const json& value, const std::string& path)
         times.push_back(keyTimeAt(key, keyPath, times));
         Key3D k;
         k.value = vectorAt(key[1], indexPath(keyPath, 1));
-        k.type = key.size() >= 3 ? curveAt(key[2], indexPath(keyPath, 2)) : CurveLinear;
+        k.type = key.size() >= 3 ? curveAt(key[2], indexPath(keyPath, 2)) : std::uint8_t{CurveLinear};
         if (key.size() == 5) {
             k.value1 = vectorAt(key[3], indexPath(keyPath, 3));
             k.value2 = vectorAt(key[4], indexPath(keyPath, 4));

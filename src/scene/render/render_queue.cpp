@@ -97,10 +97,10 @@ void drawEntry(const RenderEntry& entry, Material*& current, const FactorLight& 
     object.draw();
 }
 
-}  // namespace
+} // namespace
 
 void collectVisible(RenderQueue& queue, const std::vector<RenderableObject*>& objects, const D3DXMATRIX& view,
-                    const D3DXMATRIX& projection, std::uint32_t bit)
+    const D3DXMATRIX& projection, std::uint32_t bit)
 {
     queue.clear();
     materialDepths.reset();
@@ -146,8 +146,8 @@ D3DCOLOR lightDirectionFactor(const D3DXVECTOR3& objectPosition, const FactorLig
 D3DCOLOR lightColourFactor(const FactorLight& light)
 {
     const D3DCOLORVALUE& diffuse = light.light.Diffuse;
-    return (colourByte(light.ambient.r) << 24) | (colourByte(diffuse.r) << 16) | (colourByte(diffuse.g) << 8) |
-           colourByte(diffuse.b);
+    return (colourByte(light.ambient.r) << 24) | (colourByte(diffuse.r) << 16) | (colourByte(diffuse.g) << 8)
+        | colourByte(diffuse.b);
 }
 
 void walkMain(const RenderQueue& queue, WalkOrder order, const FactorLight& light)

@@ -16,11 +16,11 @@ class RenderableObject;
 struct RenderEntry {
     RenderableObject* object = nullptr;
     std::int32_t materialIndex = 0;
-    std::int32_t textureGroup = 0;  // 1 + TextureLibrary index of the material's texture1; 0 none
-    float depth = 0.0f;             // view depth from the object's viewDepth
-    float materialDepth = 0.0f;     // average depth of the queued objects of this material
-    float textureDepth = 0.0f;      // average depth of the queued objects of this texture group
-    std::uint32_t sequence = 0;     // position in the render list
+    std::int32_t textureGroup = 0; // 1 + TextureLibrary index of the material's texture1; 0 none
+    float depth = 0.0f; // view depth from the object's viewDepth
+    float materialDepth = 0.0f; // average depth of the queued objects of this material
+    float textureDepth = 0.0f; // average depth of the queued objects of this texture group
+    std::uint32_t sequence = 0; // position in the render list
 };
 using RenderQueue = std::vector<RenderEntry>;
 
@@ -30,14 +30,14 @@ extern RenderQueue translucentQueue;
 // Refills the queue with the objects the view sees, sets `bit` in their flags and clears it
 // in the others'. Objects without a material are never queued.
 void collectVisible(RenderQueue& queue, const std::vector<RenderableObject*>& objects, const D3DXMATRIX& view,
-                    const D3DXMATRIX& projection, std::uint32_t bit);
+    const D3DXMATRIX& projection, std::uint32_t bit);
 
 // The light that material kinds 4 (dot3 bump towards the light) and 132 (dot3 lit by the
 // light's colour) read through the texture factor.
 struct FactorLight {
-    D3DLIGHT8 light{};
-    D3DCOLORVALUE ambient{};  // the scene's ambient colour
-    D3DXMATRIX view;          // the view being drawn
+    D3DLIGHT8 light {};
+    D3DCOLORVALUE ambient {}; // the scene's ambient colour
+    D3DXMATRIX view; // the view being drawn
 };
 
 // Kind 4: the view-space direction from the light to the object, x mirrored, in red and green.

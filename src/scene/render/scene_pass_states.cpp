@@ -43,7 +43,7 @@ void recordDefaults(IDirect3DDevice8* device)
         displayContext->setTextureFiltering(stage, true, false);
 }
 
-}  // namespace
+} // namespace
 
 ScenePassStates& ScenePassStates::instance()
 {

@@ -77,7 +77,8 @@ CameraObject& setUpCamera(Scene& scene, std::int32_t cameraIndex)
     CameraObject& camera = *scene.cameras[named ? static_cast<std::size_t>(cameraIndex) : 0];
     const D3DVIEWPORT8& viewport = renderTargetLibrary->entry(renderTargetLibrary->currentTarget()).viewport;
     const float aspect = static_cast<float>(viewport.Width) / static_cast<float>(viewport.Height);
-    buildViewProjection(camera.trio, camera.worldPosition(), camera.roll, camera.fov, aspect, camera.farPlane);
+    buildViewProjection(
+        camera.trio, camera.worldPosition(), camera.roll, camera.fov, aspect, camera.farPlane);
     computeBillboardBasis(camera.trio.view);
     return camera;
 }
@@ -107,7 +108,7 @@ FactorLight factorLight(const Scene& scene, const CameraObject& camera)
     if (!scene.lights.empty()) {
         factor.light = scene.lights.front()->light;
     } else {
-        factor.light.Diffuse = {1.0f, 1.0f, 1.0f, 0.0f};
+        factor.light.Diffuse = { 1.0f, 1.0f, 1.0f, 0.0f };
         factor.light.Position = camera.worldPosition();
     }
     factor.ambient = colourValue(scene.params.ambient_color);
@@ -123,8 +124,7 @@ void applyBlock(const StateBlockHandle& block)
 }
 
 // Replaces `block` with one recording of the states `setStates` makes.
-template <class SetStates>
-void recordBlock(StateBlockHandle& block, SetStates setStates)
+template <class SetStates> void recordBlock(StateBlockHandle& block, SetStates setStates)
 {
     block = StateBlockHandle();
     d3dDevice->BeginStateBlock();
@@ -142,7 +142,8 @@ void mainPass(Scene& scene, std::int32_t targetIndex, const CameraObject& camera
     const D3DXMATRIX& view = camera.trio.view;
     const D3DXMATRIX& projection = camera.trio.projection;
     // A negative index names no slot; the library selects nothing then.
-    renderTargetLibrary->selectTarget(static_cast<std::size_t>(targetIndex), scene.params.bg_color, true, false);
+    renderTargetLibrary->selectTarget(
+        static_cast<std::size_t>(targetIndex), scene.params.bg_color, true, false);
     device->SetTransform(D3DTS_PROJECTION, &projection);
     device->SetTransform(D3DTS_VIEW, &view);
     Material::setLightConstants(view, projection, camera.worldPosition(), shaderLights);
@@ -158,7 +159,7 @@ void mainPass(Scene& scene, std::int32_t targetIndex, const CameraObject& camera
     ScenePassStates::instance().apply(ScenePassStates::Defaults);
 }
 
-}  // namespace
+} // namespace
 
 void Scene::render(std::int32_t targetIndex, std::int32_t cameraIndex, std::int32_t time)
 {
@@ -192,7 +193,8 @@ void Scene::recordStates()
             device->SetRenderState(D3DRS_FOGENABLE, FALSE);
         } else {
             device->SetRenderState(D3DRS_FOGCOLOR, params.fog_color);
-            displayContext->setFog(D3DFOG_LINEAR, params.fog_percentage, 0.95f * cameras.front()->farPlane, 0.0f);
+            displayContext->setFog(
+                D3DFOG_LINEAR, params.fog_percentage, 0.95f * cameras.front()->farPlane, 0.0f);
         }
         device->SetRenderState(D3DRS_AMBIENT, params.ambient_color);
         device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
@@ -206,7 +208,7 @@ void Scene::recordStates()
         material.recordStateBlock(params.ambient_color);
 
     environmentObjects.clear();
-    for (const auto* list : {&opaqueObjects, &translucentObjects}) {
+    for (const auto* list : { &opaqueObjects, &translucentObjects }) {
         for (RenderableObject* object : *list) {
             if (object->material && object->material->usesEnvironmentMap) {
                 object->flags |= FlagEnvironmentMapped;

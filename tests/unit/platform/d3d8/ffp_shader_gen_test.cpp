@@ -65,6 +65,14 @@ TEST(FfpKey, CapturesTheStateThatShapesTheProgram)
     uniforms.renderStates[D3DRS_ALPHAREF] = 99;
     uniforms.stageStates[0][D3DTSS_BUMPENVMAT00] = 0x3F800000;
     EXPECT_EQ(keyOf(uniforms), keyOf(base));
+    // Range fog without vertex fog, and the viewer's place without specular lighting, change
+    // nothing the program computes.
+    DeviceState unused = defaultDeviceState(64, 64);
+    unused.renderStates[D3DRS_SPECULARENABLE] = FALSE;
+    DeviceState changed = unused;
+    changed.renderStates[D3DRS_RANGEFOGENABLE] = TRUE;
+    changed.renderStates[D3DRS_LOCALVIEWER] = !unused.renderStates[D3DRS_LOCALVIEWER];
+    EXPECT_EQ(keyOf(changed, D3DFVF_XYZ), keyOf(unused, D3DFVF_XYZ));
 }
 
 TEST(FfpKey, TakesVertexContentsFromTheFormat)
@@ -77,12 +85,43 @@ TEST(FfpKey, TakesVertexContentsFromTheFormat)
     EXPECT_EQ(key.texSetSize[0], 2);
     EXPECT_EQ(key.texSetSize[1], 3);
     EXPECT_NE(key.describe().find("rhw diffuse tex2"), std::string::npos);
-    // Vertex fog of pre-transformed vertices comes from the specular alpha, so it needs one.
-    DeviceState fog = defaultDeviceState(8, 8);
-    fog.renderStates[D3DRS_FOGENABLE] = TRUE;
-    fog.renderStates[D3DRS_FOGVERTEXMODE] = D3DFOG_LINEAR;
-    EXPECT_EQ(keyOf(fog).fogMode, 0);
-    EXPECT_EQ(keyOf(fog, kFvf | D3DFVF_SPECULAR).fogMode, D3DFOG_LINEAR);
+}
+
+// Table fog first; then the transformed pipeline's vertex fog; otherwise the specular alpha,
+// where a vertex brings one or lighting makes one.
+TEST(FfpKey, FogFactorSource)
+{
+    constexpr DWORD rhwSpecular = kFvf | D3DFVF_SPECULAR;
+    constexpr DWORD xyz = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    struct Case {
+        const char* name;
+        DWORD fvf;
+        BOOL lighting;
+        DWORD tableMode, vertexMode;
+        FogSource fog;
+        std::uint8_t mode;
+    } const cases[] = {
+        {"rhw, vertex mode", rhwSpecular, FALSE, D3DFOG_NONE, D3DFOG_LINEAR, FogSource::Specular, 0},
+        {"rhw, no mode", rhwSpecular, FALSE, D3DFOG_NONE, D3DFOG_NONE, FogSource::Specular, 0},
+        {"rhw without specular", kFvf, FALSE, D3DFOG_NONE, D3DFOG_LINEAR, FogSource::None, 0},
+        {"rhw, table", rhwSpecular, FALSE, D3DFOG_EXP, D3DFOG_LINEAR, FogSource::Table, D3DFOG_EXP},
+        {"xyz, vertex mode", xyz, FALSE, D3DFOG_NONE, D3DFOG_EXP2, FogSource::Vertex, D3DFOG_EXP2},
+        {"xyz unlit, no mode", xyz, FALSE, D3DFOG_NONE, D3DFOG_NONE, FogSource::None, 0},
+        {"xyz specular, no mode", xyz | D3DFVF_SPECULAR, FALSE, D3DFOG_NONE, D3DFOG_NONE,
+         FogSource::Specular, 0},
+        {"xyz lit, no mode", xyz, TRUE, D3DFOG_NONE, D3DFOG_NONE, FogSource::Specular, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceState state = defaultDeviceState(8, 8);
+        state.renderStates[D3DRS_FOGENABLE] = TRUE;
+        state.renderStates[D3DRS_LIGHTING] = c.lighting;
+        state.renderStates[D3DRS_FOGTABLEMODE] = c.tableMode;
+        state.renderStates[D3DRS_FOGVERTEXMODE] = c.vertexMode;
+        const FfpKey key = keyOf(state, c.fvf);
+        EXPECT_EQ(key.fog, c.fog);
+        EXPECT_EQ(key.fogMode, c.mode);
+    }
 }
 
 TEST(FfpSource, SamplesOnlyTheStagesInUse)

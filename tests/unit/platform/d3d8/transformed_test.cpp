@@ -3,6 +3,7 @@
 // textures. Expected colours are worked out from the Direct3D 8 rules in each case.
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
@@ -285,6 +286,63 @@ TEST_F(TransformedTest, VertexAndTableFogFollowTheirEquations)
     }
 }
 
+// With neither fog mode set the fog factor is the specular alpha: as a pre-transformed or
+// unlit vertex carries it, or as lighting leaves it (the material's specular alpha). A 0x40
+// grey in white fog keeps `kept` of its colour.
+TEST_F(TransformedTest, FogWithoutAModeTakesTheSpecularAlpha)
+{
+    device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFFFFFFFF);
+    const auto expectKept = [this](float kept) {
+        const DWORD grey = DWORD(std::lround((0x40 / 255.0f * kept + (1.0f - kept)) * 255.0f));
+        EXPECT_TRUE(colourNear(pixel(32, 32), 0xFF000000 | grey << 16 | grey << 8 | grey, 3));
+    };
+    struct ScreenVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    const ScreenVertex screen[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {63.5f, -0.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {-0.5f, 63.5f, 0.5f, 1, 0xFF404040, 0x40000000},
+                                    {63.5f, 63.5f, 0.5f, 1, 0xFF404040, 0x40000000}};
+    device->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, screen, sizeof screen[0]), D3D_OK);
+    {
+        SCOPED_TRACE("pre-transformed");
+        expectKept(0x40 / 255.0f);
+    }
+
+    struct SpecularVertex {
+        float x, y, z;
+        D3DCOLOR diffuse, specular;
+    };
+    const SpecularVertex unlit[4] = {{-1, 1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {1, 1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {-1, -1, 0.5f, 0xFF404040, 0xC0000000},
+                                     {1, -1, 0.5f, 0xFF404040, 0xC0000000}};
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, unlit, sizeof unlit[0]), D3D_OK);
+    {
+        SCOPED_TRACE("unlit");
+        expectKept(0xC0 / 255.0f);
+    }
+
+    // No lights: the lit colour is the emissive grey, the specular alpha the material's.
+    D3DMATERIAL8 material{};
+    material.Emissive = {0x40 / 255.0f, 0x40 / 255.0f, 0x40 / 255.0f, 1.0f};
+    material.Specular = {0.0f, 0.0f, 0.0f, 0.5f};
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetVertexShader(kColourFvf);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(drawRect(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0xFFFFFFFF), D3D_OK);
+    {
+        SCOPED_TRACE("lit");
+        expectKept(0.5f);
+    }
+}
+
 // A 2 x 2 texture: red, green on the top row, blue, white below; point sampled.
 class TexCoordTest : public TransformedTest {
 protected:
@@ -346,12 +404,13 @@ TEST_F(TexCoordTest, CameraSpaceCoordinatesThroughTheTextureMatrix)
         {"position bottom left", D3DTSS_TCI_CAMERASPACEPOSITION, 0, 0, -1, 16, 48, 0xFF0000FF},
         {"normal up left", D3DTSS_TCI_CAMERASPACENORMAL, -n, n, nz, 48, 48, 0xFFFF0000},
         {"normal down right", D3DTSS_TCI_CAMERASPACENORMAL, n, -n, nz, 16, 16, 0xFFFFFFFF},
-        // N = (1, -1, -3) / sqrt 11 reflects the view direction (0, 0, 1) to about
-        // (0.545, -0.545, -0.636): the lower right texel.
+        // N = (1, -1, -3) / sqrt 11 reflects each corner's eye vector; in the lower right
+        // quarter the interpolated reflection is about (0.40, -0.40, 0.16): the lower right
+        // texel. The mirrored normal gives about (-0.39, 0.39, 0.14) in the upper left quarter.
         {"reflection", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, 1 / std::sqrt(11.0f),
-         -1 / std::sqrt(11.0f), -3 / std::sqrt(11.0f), 16, 16, 0xFFFFFFFF},
+         -1 / std::sqrt(11.0f), -3 / std::sqrt(11.0f), 48, 48, 0xFFFFFFFF},
         {"reflection up left", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, -1 / std::sqrt(11.0f),
-         1 / std::sqrt(11.0f), -3 / std::sqrt(11.0f), 48, 48, 0xFFFF0000},
+         1 / std::sqrt(11.0f), -3 / std::sqrt(11.0f), 16, 16, 0xFFFF0000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,24 +457,33 @@ TEST_F(TexCoordTest, TextureTransformCountsAndProjection)
     }
 }
 
-TEST_F(TransformedTest, CubeTexturesSampleTheFaceTheCoordinatesPointAt)
+// Faces +X, -X, +Y, -Y, +Z, -Z.
+const DWORD kFaceColours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
+                               0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+
+// A 2 x 2 cube texture with one colour per face, bound to stage 0 as its only argument.
+IDirect3DCubeTexture8* bindFaceCube(IDirect3DDevice8* device)
 {
     IDirect3DCubeTexture8* cube = nullptr;
-    ASSERT_EQ(device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
-    const DWORD faceColours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF,
-                                  0xFFFFFF00, 0xFF00FFFF, 0xFFFF00FF};
+    EXPECT_EQ(device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
     for (int face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked;
-        ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0), D3D_OK);
+        cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, 0);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
                 std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4,
-                            &faceColours[face], 4);
+                            &kFaceColours[face], 4);
         cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
     }
     device->SetTexture(0, cube);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    return cube;
+}
+
+TEST_F(TransformedTest, CubeTexturesSampleTheFaceTheCoordinatesPointAt)
+{
+    IDirect3DCubeTexture8* cube = bindFaceCube(device);
     struct CubeVertex {
         float x, y, z;
         float s, t, r;
@@ -429,7 +497,51 @@ TEST_F(TransformedTest, CubeTexturesSampleTheFaceTheCoordinatesPointAt)
         const CubeVertex v[4] = {{-1, 1, 0.5f, d[0], d[1], d[2]}, {1, 1, 0.5f, d[0], d[1], d[2]},
                                  {-1, -1, 0.5f, d[0], d[1], d[2]}, {1, -1, 0.5f, d[0], d[1], d[2]}};
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]), D3D_OK);
-        EXPECT_TRUE(colourNear(pixel(32, 32), faceColours[face]));
+        EXPECT_TRUE(colourNear(pixel(32, 32), kFaceColours[face]));
+    }
+    device->SetTexture(0, nullptr);
+    cube->Release();
+}
+
+// A quad facing the eye (normal -z) at z = 1, spanning y = shift -+ 0.5 off the view axis; the
+// projection moves it to the middle of the screen. With E = normalize(-P) each corner reflects
+// to (x, y, -z) / |P|, which y dominates: the +Y face above the axis, -Y below. A fixed view
+// direction would reflect to -Z everywhere.
+TEST_F(TransformedTest, ReflectionVectorsStartFromEachVertexsEyeVector)
+{
+    IDirect3DCubeTexture8* cube = bindFaceCube(device);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+    struct NormalVertex {
+        float x, y, z, nx, ny, nz;
+    };
+    struct Case {
+        const char* name;
+        BOOL lighting, localViewer;
+        float shift;
+        DWORD expected;
+    } const cases[] = {
+        {"unlit, above", FALSE, FALSE, 2.0f, kFaceColours[2]},
+        {"unlit, below", FALSE, FALSE, -2.0f, kFaceColours[3]},
+        {"lit, distant viewer", TRUE, FALSE, 2.0f, kFaceColours[2]},
+        {"lit, local viewer", TRUE, TRUE, -2.0f, kFaceColours[3]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3DMATRIX projection = identity();
+        projection._33 = 0.5f;
+        projection._42 = -c.shift;
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_LIGHTING, c.lighting);
+        device->SetRenderState(D3DRS_LOCALVIEWER, c.localViewer);
+        const float y0 = c.shift - 0.5f, y1 = c.shift + 0.5f;
+        const NormalVertex v[4] = {{-0.5f, y1, 1, 0, 0, -1}, {0.5f, y1, 1, 0, 0, -1},
+                                   {-0.5f, y0, 1, 0, 0, -1}, {0.5f, y0, 1, 0, 0, -1}};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof v[0]), D3D_OK);
+        // Only the colour is the texture's: lit, the alpha is the material's.
+        for (const auto& [x, y] : {std::pair{32u, 32u}, {22u, 22u}, {42u, 42u}})
+            EXPECT_TRUE(colourNear(pixel(x, y) | 0xFF000000, c.expected)) << x << "," << y;
     }
     device->SetTexture(0, nullptr);
     cube->Release();

@@ -535,7 +535,8 @@ TEST_F(VertexShaderTest, TextureStagesSampleAtTheirOutputCoordinates)
     texture->Release();
 }
 
-// oPts sizes points where the shader writes it; elsewhere D3DRS_POINTSIZE (1) does.
+// oPts sizes points where the shader writes it; elsewhere D3DRS_POINTSIZE does. Either size
+// stays within POINTSIZE_MIN..POINTSIZE_MAX.
 TEST_F(VertexShaderTest, PointSizeComesFromOPts)
 {
     const float size[4] = {9.0f, 9.0f, 9.0f, 9.0f};
@@ -545,14 +546,25 @@ TEST_F(VertexShaderTest, PointSizeComesFromOPts)
                                         op(Opcode::Mov, {d(oPts, "x"), s(c(0), "x")})}));
     const DWORD plain = create(program({op(Opcode::Mov, {d(oPos), s(v(0))})}));
     const ClipVertex centre{0.0f, 0.0f, 0.5f, 1.0f};
-    for (const DWORD shader : {sized, plain}) {
-        device->SetVertexShader(shader);
+    struct Case {
+        DWORD shader;
+        float pointSize, max;
+        UINT reach;  // lit pixels right of the centre pixel 32
+    } const cases[] = {{sized, 1, 64, 4}, {plain, 1, 64, 0}, {plain, 5, 64, 2}, {sized, 1, 3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.shader == sized ? "oPts" : "POINTSIZE ")
+                                        << c.pointSize << " max " << c.max);
+        float states[2] = {c.pointSize, c.max};
+        DWORD bits[2];
+        std::memcpy(bits, states, sizeof bits);
+        device->SetRenderState(D3DRS_POINTSIZE, bits[0]);
+        device->SetRenderState(D3DRS_POINTSIZE_MAX, bits[1]);
+        device->SetVertexShader(c.shader);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &centre, sizeof centre), D3D_OK);
         const auto lit = [this](UINT x) { return (pixel(x, 32) & 0xFFFFFF) != 0; };
-        EXPECT_TRUE(lit(32));
-        EXPECT_EQ(lit(35), shader == sized);
-        EXPECT_FALSE(lit(38));
+        EXPECT_TRUE(lit(32 + c.reach));
+        EXPECT_FALSE(lit(33 + c.reach));
     }
 }
 

@@ -19,7 +19,7 @@ using lftest::ProbeObject;
 struct Queued {
     const char* name;
     int material;
-    int texture;  // TextureLibrary index of the material's texture1; -1 for none
+    int texture; // TextureLibrary index of the material's texture1; -1 for none
     float depth;
     bool visible = true;
 };
@@ -45,7 +45,8 @@ std::vector<std::string> queueOrder(const std::vector<Queued>& objects)
     std::vector<RenderableObject*> list;
     for (const Queued& queued : objects) {
         Material& material = materials[static_cast<std::size_t>(queued.material)];
-        material.texture1Entry = queued.texture < 0 ? nullptr : &textures[static_cast<std::size_t>(queued.texture)];
+        material.texture1Entry
+            = queued.texture < 0 ? nullptr : &textures[static_cast<std::size_t>(queued.texture)];
         auto probe = std::make_unique<ProbeObject>(queued.name, unused);
         probe->material = &material;
         probe->seenDepth = queued.depth;
@@ -66,21 +67,24 @@ TEST(RenderQueue, SortsByTextureGroupThenMaterialThenDepthNearestFirst)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const SortCase cases[] = {
-        {"one material: nearer first, unseen objects left out",
-         {{"a", 0, 2, 5.0f}, {"b", 0, 2, 2.0f}, {"hidden", 0, 2, 1.0f, false}, {"c", 0, 2, 9.0f}},
-         {"b", "a", "c"}},
-        {"materials of one texture by their average depth",
-         {{"a1", 0, -1, 1.0f}, {"b1", 1, -1, 3.0f}, {"a2", 0, -1, 10.0f}, {"b2", 1, -1, 4.0f}},
-         {"b1", "b2", "a1", "a2"}},
-        {"texture groups by their average depth, before any material or object",
-         {{"none1", 1, -1, 1.0f}, {"t1", 0, 4, 8.0f}, {"none2", 2, -1, 20.0f}, {"t2", 0, 4, 9.0f}},
-         {"t1", "t2", "none1", "none2"}},
-        {"equal averages: texture and material numbers, then list order",
-         {{"m1", 1, 3, 5.0f}, {"m0", 0, 3, 5.0f}, {"t7", 2, 7, 5.0f}, {"m0b", 0, 3, 5.0f}},
-         {"m0", "m0b", "m1", "t7"}},
-        {"broken depths sort farthest and keep the order strict",
-         {{"nan", 0, -1, nan}, {"near", 0, -1, 1.0f}, {"inf", 0, -1, inf}, {"far", 0, -1, 1e30f}},
-         {"near", "far", "nan", "inf"}},
+        { "one material: nearer first, unseen objects left out",
+            { { "a", 0, 2, 5.0f }, { "b", 0, 2, 2.0f }, { "hidden", 0, 2, 1.0f, false },
+                { "c", 0, 2, 9.0f } },
+            { "b", "a", "c" } },
+        { "materials of one texture by their average depth",
+            { { "a1", 0, -1, 1.0f }, { "b1", 1, -1, 3.0f }, { "a2", 0, -1, 10.0f }, { "b2", 1, -1, 4.0f } },
+            { "b1", "b2", "a1", "a2" } },
+        { "texture groups by their average depth, before any material or object",
+            { { "none1", 1, -1, 1.0f }, { "t1", 0, 4, 8.0f }, { "none2", 2, -1, 20.0f },
+                { "t2", 0, 4, 9.0f } },
+            { "t1", "t2", "none1", "none2" } },
+        { "equal averages: texture and material numbers, then list order",
+            { { "m1", 1, 3, 5.0f }, { "m0", 0, 3, 5.0f }, { "t7", 2, 7, 5.0f }, { "m0b", 0, 3, 5.0f } },
+            { "m0", "m0b", "m1", "t7" } },
+        { "broken depths sort farthest and keep the order strict",
+            { { "nan", 0, -1, nan }, { "near", 0, -1, 1.0f }, { "inf", 0, -1, inf },
+                { "far", 0, -1, 1e30f } },
+            { "near", "far", "nan", "inf" } },
     };
     for (const SortCase& c : cases)
         EXPECT_EQ(queueOrder(c.objects), c.order) << c.what;
@@ -95,8 +99,8 @@ TEST(RenderQueue, VisibilityBitFollowsTheLatestViewAndLeavesTheOtherBits)
     seen.flags = FlagConstructed | FlagShadowCaster;
     unseen.flags = FlagConstructed | FlagShadowReceiver | FlagCameraVisible | 0x40;
     unseen.visible = false;
-    bare.flags = FlagConstructed | FlagCameraVisible;  // no material: never queued
-    const std::vector<RenderableObject*> list{&seen, &unseen, &bare};
+    bare.flags = FlagConstructed | FlagCameraVisible; // no material: never queued
+    const std::vector<RenderableObject*> list { &seen, &unseen, &bare };
 
     RenderQueue queue;
     collectVisible(queue, list, D3DXMATRIX(), D3DXMATRIX(), FlagCameraVisible);
@@ -130,26 +134,27 @@ TEST(RenderQueue, LightDirectionFactorIsTheMirroredViewDirectionInRedAndGreen)
     };
     const Case cases[] = {
         // Seen from -z: an object left of the light lies towards -x, mirrored to red.
-        {{0, 0, -10}, {0, 0, 0}, {0, 0, -10}, {-5, 0, 0}, 0x00FF0000},
-        {{0, 0, -10}, {0, 0, 0}, {0, 0, -10}, {5, 0, 0}, 0x00000000},
-        {{0, 0, -10}, {0, 0, 0}, {0, 0, -10}, {0, 5, 0}, 0x0000FF00},
+        { { 0, 0, -10 }, { 0, 0, 0 }, { 0, 0, -10 }, { -5, 0, 0 }, 0x00FF0000 },
+        { { 0, 0, -10 }, { 0, 0, 0 }, { 0, 0, -10 }, { 5, 0, 0 }, 0x00000000 },
+        { { 0, 0, -10 }, { 0, 0, 0 }, { 0, 0, -10 }, { 0, 5, 0 }, 0x0000FF00 },
         // Diagonal: both channels at 1/sqrt(2), truncate(180.3 + 0.5) = 180.
-        {{0, 0, -10}, {0, 0, 0}, {0, 0, 0}, {-1, 1, 0}, 0x00B4B400},
+        { { 0, 0, -10 }, { 0, 0, 0 }, { 0, 0, 0 }, { -1, 1, 0 }, 0x00B4B400 },
         // Straight along the view: no direction left after dropping z.
-        {{0, 0, -10}, {0, 0, 0}, {0, 0, -10}, {0, 0, 5}, 0x00000000},
+        { { 0, 0, -10 }, { 0, 0, 0 }, { 0, 0, -10 }, { 0, 0, 5 }, 0x00000000 },
         // The view's translation does not move a direction: a camera off to the side sees the
         // same upward direction.
-        {{3, 0, -10}, {3, 0, 0}, {3, 0, -10}, {3, 5, 0}, 0x0000FF00},
+        { { 3, 0, -10 }, { 3, 0, 0 }, { 3, 0, -10 }, { 3, 5, 0 }, 0x0000FF00 },
         // Seen from +x looking at -x, the view turns the direction: world +z is to the right,
         // so -z is left.
-        {{10, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, -4}, 0x00FF0000},
+        { { 10, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, -4 }, 0x00FF0000 },
     };
     for (const Case& c : cases) {
         FactorLight light;
         light.light.Position = c.lightPosition;
         light.view = lookingFrom(c.eye, c.at);
         EXPECT_EQ(lightDirectionFactor(c.object, light), c.factor)
-            << std::hex << c.factor << " for (" << c.object.x << ", " << c.object.y << ", " << c.object.z << ")";
+            << std::hex << c.factor << " for (" << c.object.x << ", " << c.object.y << ", " << c.object.z
+            << ")";
     }
 }
 
@@ -161,8 +166,8 @@ TEST(RenderQueue, LightColourFactorIsTheDiffuseColourWithTheAmbientRedAsAlpha)
         D3DCOLOR factor;
     };
     const Case cases[] = {
-        {{1.0f, 0.5f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, 0xFFFF8000},
-        {{2.0f, -1.0f, 0.25f, 0.0f}, {0.25f, 1.0f, 1.0f, 1.0f}, 0x40FF0040},  // clamped; 63.75 -> 64
+        { { 1.0f, 0.5f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f, 0.0f }, 0xFFFF8000 },
+        { { 2.0f, -1.0f, 0.25f, 0.0f }, { 0.25f, 1.0f, 1.0f, 1.0f }, 0x40FF0040 }, // clamped; 63.75 -> 64
     };
     for (const Case& c : cases) {
         FactorLight light;
@@ -172,4 +177,4 @@ TEST(RenderQueue, LightColourFactorIsTheDiffuseColourWithTheAmbientRedAsAlpha)
     }
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,11 @@ inline void holdAt(TmController& tm, const D3DXVECTOR3& position)
 // depth (or not at all).
 class ProbeObject final : public RenderableObject {
 public:
-    ProbeObject(std::string name, std::vector<std::string>& drawLog) : name(std::move(name)), log(&drawLog) {}
+    ProbeObject(std::string name, std::vector<std::string>& drawLog)
+        : name(std::move(name))
+        , log(&drawLog)
+    {
+    }
 
     void animate(std::int32_t timeMs, ID3DXMatrixStack* stack) override
     {
@@ -59,8 +63,7 @@ private:
     std::vector<std::string>* log;
 };
 
-template <class Object>
-Object& addRoot(Scene& scene, std::unique_ptr<Object> object)
+template <class Object> Object& addRoot(Scene& scene, std::unique_ptr<Object> object)
 {
     Object& added = *object;
     scene.roots.push_back(std::move(object));
@@ -75,7 +78,8 @@ inline SceneObject& addNode(Scene& scene, const D3DXVECTOR3& position)
 }
 
 // A camera at `eye` looking at a node at `at`, listed after the scene's other cameras.
-inline CameraObject& addCamera(Scene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float farPlane = 1000.0f)
+inline CameraObject& addCamera(
+    Scene& scene, const D3DXVECTOR3& eye, const D3DXVECTOR3& at, float farPlane = 1000.0f)
 {
     SceneObject& target = addNode(scene, at);
     CameraObject& camera = addRoot(scene, std::make_unique<CameraObject>());
@@ -89,8 +93,8 @@ inline CameraObject& addCamera(Scene& scene, const D3DXVECTOR3& eye, const D3DXV
 }
 
 // A directional light at `position` shining towards `at`, with a constant colour.
-inline LightObject& addDirectionalLight(Scene& scene, const D3DXVECTOR3& position, const D3DXVECTOR3& at,
-                                        const D3DXVECTOR3& colour)
+inline LightObject& addDirectionalLight(
+    Scene& scene, const D3DXVECTOR3& position, const D3DXVECTOR3& at, const D3DXVECTOR3& colour)
 {
     SceneObject& target = addNode(scene, at);
     auto light = std::make_unique<AimedLightObject>(D3DLIGHT_DIRECTIONAL);
@@ -110,7 +114,7 @@ inline void addMaterials(Scene& scene, int count)
 }
 
 inline ProbeObject& addProbe(Scene& scene, std::vector<RenderableObject*>& list, std::string name,
-                             std::vector<std::string>& drawLog, int material, float depth)
+    std::vector<std::string>& drawLog, int material, float depth)
 {
     ProbeObject& probe = addRoot(scene, std::make_unique<ProbeObject>(std::move(name), drawLog));
     holdAt(probe.tm, D3DXVECTOR3());
@@ -120,4 +124,4 @@ inline ProbeObject& addProbe(Scene& scene, std::vector<RenderableObject*>& list,
     return probe;
 }
 
-}  // namespace lftest
+} // namespace lftest

@@ -18,14 +18,14 @@ class SceneEffectTrace : public lftest::EffectTraceTest {
 protected:
     void SetUp() override
     {
-        openShow({5, 3}, 0);
+        openShow({ 5, 3 }, 0);
         sceneLibrary = new SceneLibrary;
         auto made = std::make_unique<Scene>("intro");
         scene = made.get();
         sceneLibrary->scenes["intro"] = std::move(made);
         scene->loopLength = 10000;
-        lftest::addCamera(*scene, {0, 0, -10}, {0, 0, 0});
-        lftest::addCamera(*scene, {0, 0, -20}, {0, 0, 0});
+        lftest::addCamera(*scene, { 0, 0, -10 }, { 0, 0, 0 });
+        lftest::addCamera(*scene, { 0, 0, -20 }, { 0, 0, 0 });
         lftest::addMaterials(*scene, 1);
         probe = &lftest::addProbe(*scene, scene->opaqueObjects, "probe", drawn, 0, 5.0f);
     }
@@ -38,7 +38,7 @@ protected:
 
     static CommandArguments parameters(const char* name, std::int32_t camera)
     {
-        return {textArgument(name), intArgument(camera)};
+        return { textArgument(name), intArgument(camera) };
     }
 
     Scene* scene = nullptr;
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(SceneEffectTrace, UnknownSceneNameIsALoadFailureNamingIt)
 {
-    for (const char* name : {"outro", "Intro", ""}) {
+    for (const char* name : { "outro", "Intro", "" }) {
         std::string failure;
         try {
             RegisteredEffect effect("Scene", 0, parameters(name, 0));
@@ -63,7 +63,7 @@ TEST_F(SceneEffectTrace, TwoEffectsDrawTheSameSceneWithTheirOwnCameraTimeAndTarg
 {
     RegisteredEffect close("Scene", 0, parameters("intro", 0));
     RegisteredEffect wide("Scene", 1, parameters("intro", 1));
-    RegisteredEffect fallback("Scene", 1, parameters("intro", 7));  // two cameras: camera 0
+    RegisteredEffect fallback("Scene", 1, parameters("intro", 7)); // two cameras: camera 0
 
     close->render(100);
     EXPECT_FLOAT_EQ(device().transform(D3DTS_VIEW)._43, 10.0f);
@@ -76,7 +76,7 @@ TEST_F(SceneEffectTrace, TwoEffectsDrawTheSameSceneWithTheirOwnCameraTimeAndTarg
     EXPECT_FLOAT_EQ(device().transform(D3DTS_VIEW)._43, 10.0f);
 
     EXPECT_EQ(drawn.size(), 3u);
-    EXPECT_EQ(probe->animations, 2);  // 100, then 250 once for both effects
+    EXPECT_EQ(probe->animations, 2); // 100, then 250 once for both effects
 }
 
 TEST_F(SceneEffectTrace, ReleaseDropsTheSceneStatesAndTheNextFrameRecordsThemAgain)
@@ -103,7 +103,7 @@ TEST_F(SceneEffectTrace, ReleaseDropsTheSceneStatesAndTheNextFrameRecordsThemAga
 
 TEST_F(SceneEffectTrace, TargetThatNamesNoSlotSkipsTheFrame)
 {
-    for (const std::int32_t target : {-1, 2, 5}) {
+    for (const std::int32_t target : { -1, 2, 5 }) {
         RegisteredEffect effect("Scene", target, parameters("intro", 0));
         effect->render(0);
         EXPECT_TRUE(device().calls().empty()) << target;
@@ -112,4 +112,4 @@ TEST_F(SceneEffectTrace, TargetThatNamesNoSlotSkipsTheFrame)
     EXPECT_EQ(probe->animations, 0);
 }
 
-}  // namespace
+} // namespace

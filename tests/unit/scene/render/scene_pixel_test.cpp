@@ -22,17 +22,17 @@ protected:
     {
         EffectPixelTest::SetUp();
         const std::vector<D3DCOLOR> white(4, 0xFFFFFFFF);
-        openShow({5}, 0, {{"white.tga", lftest::tgaPicture(2, 2, white)}});
+        openShow({ 5 }, 0, { { "white.tga", lftest::tgaPicture(2, 2, white) } });
         makeSquare();
         scene.emplace("test");
         scene->loopLength = 1000;
-        lftest::addCamera(*scene, {0, 0, -10}, {0, 0, 0}, 100.0f);
+        lftest::addCamera(*scene, { 0, 0, -10 }, { 0, 0, 0 }, 100.0f);
     }
 
     void TearDown() override
     {
         scene.reset();
-        for (IUnknown* buffer : std::initializer_list<IUnknown*>{vertexBuffer, indexBuffer})
+        for (IUnknown* buffer : std::initializer_list<IUnknown*> { vertexBuffer, indexBuffer })
             if (buffer)
                 buffer->Release();
         EffectPixelTest::TearDown();
@@ -41,9 +41,10 @@ protected:
     // A 2 x 2 square in the xy plane facing -z, as one geometry of the shared buffers.
     void makeSquare()
     {
-        const SceneVertex vertices[4] = {{{-1, -1, 0}, {0, 0, -1}, 0, 1}, {{1, -1, 0}, {0, 0, -1}, 1, 1},
-                                         {{-1, 1, 0}, {0, 0, -1}, 0, 0}, {{1, 1, 0}, {0, 0, -1}, 1, 0}};
-        const WORD indices[6] = {0, 2, 1, 1, 2, 3};  // clockwise as seen from -z
+        const SceneVertex vertices[4]
+            = { { { -1, -1, 0 }, { 0, 0, -1 }, 0, 1 }, { { 1, -1, 0 }, { 0, 0, -1 }, 1, 1 },
+                  { { -1, 1, 0 }, { 0, 0, -1 }, 0, 0 }, { { 1, 1, 0 }, { 0, 0, -1 }, 1, 0 } };
+        const WORD indices[6] = { 0, 2, 1, 1, 2, 3 }; // clockwise as seen from -z
         device->CreateVertexBuffer(sizeof vertices, 0, plainMeshFvf, D3DPOOL_MANAGED, &vertexBuffer);
         device->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer);
         ASSERT_NE(vertexBuffer, nullptr);
@@ -55,7 +56,7 @@ protected:
         indexBuffer->Lock(0, 0, &data, 0);
         std::memcpy(data, indices, sizeof indices);
         indexBuffer->Unlock();
-        square = {vertexBuffer, indexBuffer, plainMeshFvf, 0, 4, 0, 6, 1.4142136f};
+        square = { vertexBuffer, indexBuffer, plainMeshFvf, 0, 4, 0, 6, 1.4142136f };
     }
 
     // The square at `position`, scaled by `size`, with material `material`.
@@ -90,8 +91,8 @@ TEST_F(ScenePixels, LitTexturedMeshShowsItsMaterialColourUnderTheLightAndAmbient
     material.setColorsFromFloat(1.0f, 0.5f, 0.25f, 1.0f);
     material.texture1 = "white.tga";
     scene->params.ambient_color = 0x00404040;
-    lftest::addDirectionalLight(*scene, {0, 0, -10}, {0, 0, 0}, {1, 1, 1});
-    addSquare({0, 0, 0}, 2.0f, 0);
+    lftest::addDirectionalLight(*scene, { 0, 0, -10 }, { 0, 0, 0 }, { 1, 1, 1 });
+    addSquare({ 0, 0, 0 }, 2.0f, 0);
 
     const std::vector<DWORD> pixels = drawFrame();
     // Diffuse (1, 128/255, 64/255) fully lit, plus the same colour x ambient 64/255:
@@ -109,9 +110,9 @@ TEST_F(ScenePixels, FogTurnsFartherMeshesFurtherTowardsItsColour)
     material.texture1 = "white.tga";
     scene->params.ambient_color = 0;
     scene->params.fog_color = 0x000000FF;
-    scene->params.fog_percentage = 0;  // from distance 1 to 0.95 x 100
-    addSquare({-2.5f, 0, 0}, 1.0f, 0);  // 10 from the camera, left
-    addSquare({12, 0, 50}, 6.0f, 0);    // 60 from the camera, right
+    scene->params.fog_percentage = 0; // from distance 1 to 0.95 x 100
+    addSquare({ -2.5f, 0, 0 }, 1.0f, 0); // 10 from the camera, left
+    addSquare({ 12, 0, 50 }, 6.0f, 0); // 60 from the camera, right
 
     const std::vector<DWORD> pixels = drawFrame();
     // White fogged by (95 - d) / 94: 0.904 at 10, 0.372 at 60.
@@ -126,4 +127,4 @@ TEST_F(ScenePixels, FogTurnsFartherMeshesFurtherTowardsItsColour)
     EXPECT_TRUE(colourNear(at(clear, 43, 24) & 0xFFFFFF, 0xFFFFFF));
 }
 
-}  // namespace
+} // namespace

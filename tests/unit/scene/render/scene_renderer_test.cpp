@@ -50,29 +50,28 @@ class SceneRenderTrace : public lftest::EffectTraceTest {
 protected:
     void SetUp() override
     {
-        openShow({5, 3}, 0);
+        openShow({ 5, 3 }, 0);
         scene.loopLength = 1000;
     }
 
-    Scene scene{"test"};
+    Scene scene { "test" };
     std::vector<std::string> drawn;
 };
 
 TEST_F(SceneRenderTrace, FirstFrameOfAnEmptySceneRecordsItsStatesAndRunsThePassInOrder)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     scene.params.bg_color = 0x00102030;
-    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff);  // blocks 1-4
+    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff); // blocks 1-4
     renderTargetLibrary->armClears();
     device().clearCalls();
 
     scene.render(0, 0, 0);
-    const std::vector<std::string> expected{
+    const std::vector<std::string> expected {
         // The scene's states: no fog at 100 percent, its ambient colour, normalised normals.
         "BeginStateBlock()", "SetRenderState(28, 0)", "SetRenderState(139, 4210752)",
-        "SetRenderState(143, 1)", "EndStateBlock() -> 5",
-        "BeginStateBlock()", "SetRenderState(29, 0)", "EndStateBlock() -> 6",
-        "ApplyStateBlock(5)",
+        "SetRenderState(143, 1)", "EndStateBlock() -> 5", "BeginStateBlock()", "SetRenderState(29, 0)",
+        "EndStateBlock() -> 6", "ApplyStateBlock(5)",
         // No lights: light 0 off.
         "LightEnable(0, 0)", "SetRenderState(29, 1)",
         // Main pass into the back buffer, cleared in the scene's background colour.
@@ -80,18 +79,19 @@ TEST_F(SceneRenderTrace, FirstFrameOfAnEmptySceneRecordsItsStatesAndRunsThePassI
         "SetViewport({0 0 800 600 0 1})", "SetTransform(3, ...)", "SetTransform(2, ...)",
         "SetVertexShaderConstant(20, ...)",
         // Lights off, pass defaults, vertex processing reset.
-        "ApplyStateBlock(6)", "ApplyStateBlock(2)", "ApplyStateBlock(3)"};
+        "ApplyStateBlock(6)", "ApplyStateBlock(2)", "ApplyStateBlock(3)"
+    };
     EXPECT_EQ(outline(device().calls()), expected);
 }
 
 TEST_F(SceneRenderTrace, CameraIndexThatNamesNoCameraDrawsThroughCameraZero)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
-    addCamera(scene, {0, 0, -20}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
+    addCamera(scene, { 0, 0, -20 }, { 0, 0, 0 });
     const struct {
         std::int32_t index;
-        float distance;  // of the origin in the view used
-    } cases[] = {{-1, 10}, {0, 10}, {1, 20}, {2, 10}, {7, 10}, {INT32_MIN, 10}};
+        float distance; // of the origin in the view used
+    } cases[] = { { -1, 10 }, { 0, 10 }, { 1, 20 }, { 2, 10 }, { 7, 10 }, { INT32_MIN, 10 } };
     for (const auto& c : cases) {
         scene.render(0, c.index, 0);
         EXPECT_FLOAT_EQ(device().transform(D3DTS_VIEW)._43, c.distance) << c.index;
@@ -100,7 +100,7 @@ TEST_F(SceneRenderTrace, CameraIndexThatNamesNoCameraDrawsThroughCameraZero)
 
 TEST_F(SceneRenderTrace, SceneTimeWrapsAndTheSameSceneTimeDoesNotAnimateAgain)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     addMaterials(scene, 1);
     Material& material = scene.materials[0];
     ProbeObject& probe = addProbe(scene, scene.opaqueObjects, "probe", drawn, 0, 5.0f);
@@ -129,7 +129,7 @@ TEST_F(SceneRenderTrace, SceneTimeWrapsAndTheSameSceneTimeDoesNotAnimateAgain)
 
 TEST_F(SceneRenderTrace, OpaqueObjectsDrawNearerFirstAndTranslucentOnesFartherFirst)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     addMaterials(scene, 2);
     scene.materials[1].translucency_type = 1;
     addProbe(scene, scene.opaqueObjects, "opaque far", drawn, 0, 9.0f);
@@ -139,9 +139,9 @@ TEST_F(SceneRenderTrace, OpaqueObjectsDrawNearerFirstAndTranslucentOnesFartherFi
 
     ProbeObject& glass = static_cast<ProbeObject&>(*scene.translucentObjects[0]);
     ProbeObject& wall = static_cast<ProbeObject&>(*scene.opaqueObjects[0]);
-    device().SetRenderState(D3DRS_ZWRITEENABLE, TRUE);  // as the frame's default states leave it
+    device().SetRenderState(D3DRS_ZWRITEENABLE, TRUE); // as the frame's default states leave it
     scene.render(0, 0, 0);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"opaque near", "opaque far", "glass far", "glass near"}));
+    EXPECT_EQ(drawn, (std::vector<std::string> { "opaque near", "opaque far", "glass far", "glass near" }));
     // Depth writes are off for the translucent objects only and on again after the pass.
     EXPECT_EQ(wall.depthWriteAtDraw, 1u);
     EXPECT_EQ(glass.depthWriteAtDraw, 0u);
@@ -150,7 +150,7 @@ TEST_F(SceneRenderTrace, OpaqueObjectsDrawNearerFirstAndTranslucentOnesFartherFi
 
 TEST_F(SceneRenderTrace, CameraBitStaysUntilALaterMainPassFindsTheObjectUnseen)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     addMaterials(scene, 1);
     ProbeObject& probe = addProbe(scene, scene.opaqueObjects, "probe", drawn, 0, 5.0f);
     probe.flags |= FlagShadowCaster;
@@ -168,10 +168,10 @@ TEST_F(SceneRenderTrace, CameraBitStaysUntilALaterMainPassFindsTheObjectUnseen)
 
 TEST_F(SceneRenderTrace, StatesAreRecordedOnceUntilReleasedOrMarkedDirty)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     addMaterials(scene, 2);
     addProbe(scene, scene.opaqueObjects, "probe", drawn, 0, 5.0f);
-    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff);  // four blocks
+    ScenePassStates::instance().apply(ScenePassStates::DepthWriteOff); // four blocks
     device().clearCalls();
 
     // Scene block, lights-off block, one block per material.
@@ -214,14 +214,14 @@ TEST_F(SceneRenderTrace, FogStartsAtItsPercentageOfTheRangeAndIsOffAtHundred)
     // far plane 200: fog ends at 190.
     const DWORD table = D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_WFOG;
     const Case cases[] = {
-        {100, table, false, 0, 0},
-        {0, table, true, 1.0f, 190.0f},
-        {50, table, true, 95.5f, 190.0f},
-        {99, D3DPRASTERCAPS_FOGVERTEX, true, 188.11f, 190.0f},
+        { 100, table, false, 0, 0 },
+        { 0, table, true, 1.0f, 190.0f },
+        { 50, table, true, 95.5f, 190.0f },
+        { 99, D3DPRASTERCAPS_FOGVERTEX, true, 188.11f, 190.0f },
         // Table fog without w-fog is depth based: start and end in 0..1.
-        {40, D3DPRASTERCAPS_FOGTABLE, true, 0.4f, 1.0f},
+        { 40, D3DPRASTERCAPS_FOGTABLE, true, 0.4f, 1.0f },
     };
-    addCamera(scene, {0, 0, -10}, {0, 0, 0}, 200.0f);
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 }, 200.0f);
     for (const Case& c : cases) {
         display().caps.RasterCaps = c.raster;
         scene.params.fog_percentage = c.percentage;
@@ -239,27 +239,29 @@ TEST_F(SceneRenderTrace, FogStartsAtItsPercentageOfTheRangeAndIsOffAtHundred)
             continue;
         }
         EXPECT_EQ(device().renderState(D3DRS_FOGCOLOR), 0x00123456u);
-        EXPECT_NEAR(std::bit_cast<float>(device().renderState(D3DRS_FOGSTART)), c.start, 1e-3f) << c.percentage;
+        EXPECT_NEAR(std::bit_cast<float>(device().renderState(D3DRS_FOGSTART)), c.start, 1e-3f)
+            << c.percentage;
         EXPECT_EQ(device().renderState(D3DRS_FOGEND), bitsOf(c.end)) << c.percentage;
     }
 }
 
 TEST_F(SceneRenderTrace, LightsAreSetAndEnabledInOrderAndTurnedOffAfterThePass)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
-    addDirectionalLight(scene, {0, 10, 0}, {0, 0, 0}, {1, 0.5f, 0});
-    addDirectionalLight(scene, {10, 0, 0}, {0, 0, 0}, {0, 0, 1});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
+    addDirectionalLight(scene, { 0, 10, 0 }, { 0, 0, 0 }, { 1, 0.5f, 0 });
+    addDirectionalLight(scene, { 10, 0, 0 }, { 0, 0, 0 }, { 0, 0, 1 });
     scene.render(0, 0, 0);
     device().clearCalls();
     scene.render(0, 0, 0);
 
     // Set and enabled for the pass, no "light 0 off" first; the lights-off block after it.
-    EXPECT_EQ(device().callsTo("LightEnable"), (std::vector<std::string>{"LightEnable(0, 1)", "LightEnable(1, 1)"}));
+    EXPECT_EQ(device().callsTo("LightEnable"),
+        (std::vector<std::string> { "LightEnable(0, 1)", "LightEnable(1, 1)" }));
     ASSERT_EQ(device().callsTo("SetLight").size(), 2u);
     BOOL on = TRUE;
     device().GetLightEnable(1, &on);
     EXPECT_EQ(on, FALSE);
-    D3DLIGHT8 first{};
+    D3DLIGHT8 first {};
     device().GetLight(0, &first);
     EXPECT_EQ(first.Diffuse.g, 0.5f);
     EXPECT_EQ(D3DXVECTOR3(first.Direction), D3DXVECTOR3(0, -10, 0));
@@ -268,28 +270,30 @@ TEST_F(SceneRenderTrace, LightsAreSetAndEnabledInOrderAndTurnedOffAfterThePass)
 
 TEST_F(SceneRenderTrace, DotThreeKindsReadTheFirstLightOrAWhiteOneAtTheCamera)
 {
-    addCamera(scene, {0, 0, -10}, {0, 0, 0});
+    addCamera(scene, { 0, 0, -10 }, { 0, 0, 0 });
     addMaterials(scene, 2);
     scene.materials[0].material_type = 4;
     scene.materials[1].material_type = 132;
-    scene.params.ambient_color = 0x00800000;  // red 128/255 -> alpha 128
+    scene.params.ambient_color = 0x00800000; // red 128/255 -> alpha 128
     ProbeObject& bumped = addProbe(scene, scene.opaqueObjects, "bumped", drawn, 0, 1.0f);
-    lftest::holdAt(bumped.tm, {-5, 0, 0});
+    lftest::holdAt(bumped.tm, { -5, 0, 0 });
     addProbe(scene, scene.opaqueObjects, "coloured", drawn, 1, 5.0f);
 
     // Without lights: the default light sits at the camera, white.
     scene.render(0, 0, 0);
-    EXPECT_EQ(textureFactors(device()), (std::vector<std::string>{"SetRenderState(60, 16711680)",  // 0x00FF0000
-                                                        "SetRenderState(60, 2164260863)"}));  // 0x80FFFFFF
+    EXPECT_EQ(textureFactors(device()),
+        (std::vector<std::string> { "SetRenderState(60, 16711680)", // 0x00FF0000
+            "SetRenderState(60, 2164260863)" })); // 0x80FFFFFF
 
     // With a light, its position and colour.
-    addDirectionalLight(scene, {-10, 0, 0}, {0, 0, 0}, {0, 1, 0});
+    addDirectionalLight(scene, { -10, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 });
     scene.releaseStates();
     device().clearCalls();
     scene.render(0, 0, 10);
     // The object lies towards +x of the light: mirrored, nothing in red or green.
-    EXPECT_EQ(textureFactors(device()), (std::vector<std::string>{"SetRenderState(60, 0)",
-                                                        "SetRenderState(60, 2147548928)"}));  // 0x8000FF00
+    EXPECT_EQ(textureFactors(device()),
+        (std::vector<std::string> {
+            "SetRenderState(60, 0)", "SetRenderState(60, 2147548928)" })); // 0x8000FF00
 }
 
-}  // namespace
+} // namespace
