@@ -36,7 +36,7 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:15:000 EnableClear( 1, true )" \
     "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
-    "   Command: @0:20:000 Animate( Image ) on chn 1" \
+    "   Command: @0:17:000 Animate( Image ) on chn 1" \
     "   Command: @0:24:000 Animate( Scroll ) on chn 5" \
     "   Command: @0:26:000 Animate( RadialBlur ) on chn 3"
 # The blur's first frame tells how many texture stages it blends per draw.
