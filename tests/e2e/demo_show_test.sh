@@ -21,10 +21,12 @@ expect_no_error_log
 # The command lines of demo/show/timeline.lfs, fired in list order.
 expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:00:000 Animate( Image ) on chn 6" \
+    "   Command: @0:00:000 Animate( Blur ) on chn 5" \
     "   Command: @0:00:000 Animate( CrossFade ) on chn 4" \
     "   Command: @0:00:000 Animate( Fade ) on chn 0" \
     "   Command: @0:02:000 Animate( Frame ) on chn 2" \
     "   Command: @0:03:000 Animate( Image ) on chn 1" \
+    "   Command: @0:06:000 Animate( DeformTarget ) on chn 3" \
     "   Command: @0:10:000 EnableChannel( 2, false )" \
     "   Command: @0:12:000 Animate( Image ) on chn 7" \
     "   Command: @0:12:000 Animate( CrossFade ) on chn 3" \
@@ -32,7 +34,10 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:15:000 EnableClear( 1, true )" \
     "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
-    "   Command: @0:20:000 Animate( Image ) on chn 1"
+    "   Command: @0:20:000 Animate( Image ) on chn 1" \
+    "   Command: @0:26:000 Animate( RadialBlur ) on chn 3"
+# The blur's first frame tells how many texture stages it blends per draw.
+expect_line_matching stderr.txt '^Lumenforge: Blur effect performed using [124] blending stages'
 # The last effects end at 30 s; the show stops at the first frame after that.
 expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:30:[0-9]{3}'
 [ -s capture/audio.wav ] || fail "no captured music"
