@@ -8,6 +8,8 @@
 //   centre PNG...         the colour of each picture's centre pixel, as RRGGBB, a line each
 //   region PNG L T R B    "<width> <height> <max> <mean>" of the picture and of its colour
 //                         channels in pixels L..R-1 x T..B-1 (mean rounded down)
+//   difference PNG PNG    "<largest channel difference> <pixels that differ by more than 24 in
+//                         some channel>" of two pictures of one size
 //   sound WAV             "<sound frames> <first frame that is not silent, or -1> <left sample
 //                         of the last frame>"
 #include "sound_fixtures.h"
@@ -150,6 +152,28 @@ int printRegion(const std::filesystem::path& file, long left, long top, long rig
     return 0;
 }
 
+int printDifference(const std::filesystem::path& first, const std::filesystem::path& second)
+{
+    int width = 0, height = 0, otherWidth = 0, otherHeight = 0;
+    const Picture a = loadRgb(first, width, height);
+    const Picture b = loadRgb(second, otherWidth, otherHeight);
+    if (!a || !b)
+        return fail((a ? second : first).string() + ": not a picture");
+    if (width != otherWidth || height != otherHeight)
+        return fail(first.string() + " and " + second.string() + " differ in size");
+    int largest = 0;
+    long apart = 0;
+    for (std::size_t pixel = 0; pixel < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++pixel) {
+        int pixelLargest = 0;
+        for (std::size_t c = 0; c < 3; ++c)
+            pixelLargest = std::max(pixelLargest, std::abs(int(a.get()[pixel * 3 + c]) - int(b.get()[pixel * 3 + c])));
+        largest = std::max(largest, pixelLargest);
+        apart += pixelLargest > 24 ? 1 : 0;
+    }
+    std::printf("%d %ld\n", largest, apart);
+    return 0;
+}
+
 int printSound(const std::filesystem::path& file)
 {
     SF_INFO info{};
@@ -193,7 +217,9 @@ int main(int argc, char** argv)
     }
     if (command == "region" && argc == 7)
         return printRegion(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]));
+    if (command == "difference" && argc == 4)
+        return printDifference(argv[2], argv[3]);
     if (command == "sound" && argc == 3)
         return printSound(argv[2]);
-    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | sound WAV");
+    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | difference PNG PNG | sound WAV");
 }

@@ -161,3 +161,40 @@ void walkMain(const RenderQueue& queue, WalkOrder order, const FactorLight& ligh
             drawEntry(*entry, current, light);
     }
 }
+
+namespace {
+
+// Calls visit(entry) for every entry in the walk's order.
+template <class Visit> void walk(const RenderQueue& queue, WalkOrder order, Visit visit)
+{
+    if (order == WalkOrder::FrontToBack) {
+        for (const RenderEntry& entry : queue)
+            visit(entry);
+    } else {
+        for (auto entry = queue.rbegin(); entry != queue.rend(); ++entry)
+            visit(*entry);
+    }
+}
+
+} // namespace
+
+void walkDepth(const RenderQueue& queue, WalkOrder order)
+{
+    Material* current = nullptr;
+    walk(queue, order, [&current](const RenderEntry& entry) {
+        RenderableObject& object = *entry.object;
+        if (object.material != current) {
+            current = object.material;
+            current->apply(2);
+        }
+        object.draw();
+    });
+}
+
+void walkMasked(const RenderQueue& queue, WalkOrder order, std::uint32_t mask)
+{
+    walk(queue, order, [mask](const RenderEntry& entry) {
+        if ((entry.object->flags & mask) == mask)
+            entry.object->draw();
+    });
+}

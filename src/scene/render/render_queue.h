@@ -50,3 +50,11 @@ enum class WalkOrder { FrontToBack, BackToFront };
 // The main pass: apply(0) on every material change, the texture factor for kinds 4 and 132,
 // then the object's draw.
 void walkMain(const RenderQueue& queue, WalkOrder order, const FactorLight& light);
+
+// The depth shadow pass: apply(2) (texture only) on every material change, then the object's
+// draw.
+void walkDepth(const RenderQueue& queue, WalkOrder order);
+
+// The objects whose flags hold every bit of `mask`, drawn with the device states as they are:
+// no material is applied.
+void walkMasked(const RenderQueue& queue, WalkOrder order, std::uint32_t mask);

@@ -1,7 +1,8 @@
 // Scene::render: one frame of a scene into a render target. Animates the scene when its time
 // changed, sets up the chosen camera, records the scene's state blocks when they are dirty,
 // lights the scene and draws the main pass: opaque objects nearest first, then translucent
-// objects farthest first with depth writes off. Objects draw themselves; this unit decides
+// objects farthest first with depth writes off; the mapped lights draw their shadow targets
+// before the main pass and their projected light after it. Objects draw themselves; this unit decides
 // which, in which order, with which material and device states. It leaves the device in the
 // pass defaults (ScenePassStates) for whatever draws next.
 #include "display/display_context.h"
@@ -11,6 +12,7 @@
 #include "scene/model/light_object.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
+#include "scene/render/mapped_light_passes.h"
 #include "scene/render/render_queue.h"
 #include "scene/render/scene_pass_states.h"
 #include "shell/error_log.h"
@@ -171,9 +173,11 @@ void Scene::render(std::int32_t targetIndex, std::int32_t cameraIndex, std::int3
     if (statesDirty)
         recordStates();
     applyBlock(sceneStates);
+    renderMappedLightShadows(*this);
     setUpLights(*this);
     const FactorLight light = factorLight(*this, camera);
     mainPass(*this, targetIndex, camera, light);
+    projectMappedLights(*this, camera.trio.view);
     ScenePassStates::instance().apply(ScenePassStates::VertexProcessingReset);
 }
 

@@ -83,13 +83,19 @@ struct TextureSpec {
     std::int32_t testingThreshold = 0;
 };
 
+// Any other file of the show's archive (a scroller's text, for one).
+struct ShowFile {
+    std::string name;
+    test::Bytes bytes;
+};
+
 // The archive and the two resource libraries the effects read. Built by open() on the
 // installed device and display context; the libraries and the archive go with the object,
 // which must therefore go before the device.
 class ShowResources {
 public:
     ShowResources(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
     {
         archive.marker().mainHeader();
         PropertySet targets;
@@ -111,6 +117,8 @@ public:
             archive.file(textures[i].filename, textures[i].picture);
         }
         archive.file("textures.bin", test::bytesOf(list.write()));
+        for (const ShowFile& file : files)
+            archive.file(file.name, file.bytes);
         archive.end();
 
         const std::string path = (folder.path() / "show").string();
@@ -145,9 +153,9 @@ private:
 class EffectTraceTest : public ResourceFixture {
 protected:
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
     {
-        show.emplace(std::move(targetKinds), cinemascope, textures);
+        show.emplace(std::move(targetKinds), cinemascope, textures, files);
         device().clearCalls();
     }
 
@@ -193,9 +201,9 @@ protected:
     }
 
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
     {
-        show.emplace(std::move(targetKinds), cinemascope, textures);
+        show.emplace(std::move(targetKinds), cinemascope, textures, files);
     }
 
     // A frame as the main loop starts it, on a back buffer whose letterbox bars are black
