@@ -76,9 +76,10 @@ describe() {
 }
 
 # Runs ./show with extra environment settings (NAME=value ...); stderr goes to stderr.txt.
-# A run that hangs is ended after two minutes (exit status 124).
+# A run that hangs is ended after two minutes, or LF_E2E_RUN_TIMEOUT seconds (the sanitizer
+# build runs several times slower), with exit status 124.
 run_show() {
-    timeout 120 env "$@" ./show 2>stderr.txt
+    timeout "${LF_E2E_RUN_TIMEOUT:-120}" env "$@" ./show 2>stderr.txt
     status=$?
 }
 
