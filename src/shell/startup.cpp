@@ -54,7 +54,9 @@ void beginLoadingStage(std::int32_t stage)
 bool startUp(CommandList& commands, DemoClock& clock)
 {
     InitCommonControls();
-    createIfAbsent(randomSeed, GetTickCount());
+    // The particle generator only multiplies its state: an even seed loses low bits for good
+    // and a seed of 0 (a fresh virtual clock) would never change, so the seed is made odd.
+    createIfAbsent(randomSeed, GetTickCount() | 1u);
     createIfAbsent(musicPlayer);
     createIfAbsent(displayContext);
     if (!displayContext->initialise()) {
