@@ -2,8 +2,8 @@
 // Particle systems: camera-facing textured quads emitted along an emitter force object's
 // offset and pushed by uniform and point forces. The simulation steps once per animated
 // frame, at the first draw after animate, by the demo-time step between frames, and draws
-// every particle with the object's material. All randomness comes from the program-wide
-// RandomSeed.
+// every particle with the object's material (and its vertex shader, when it has one). All
+// randomness comes from the program-wide RandomSeed.
 #include "data/property_record.h"
 #include "scene/model/scene_object.h"
 
@@ -61,6 +61,6 @@ private:
     // The steps of step(): forces and removals, the birth count, the new particles.
     void moveParticles(std::int32_t dt, float h);
     std::int32_t birthCount(std::int32_t dt);
-    void emit(std::int32_t count, float h);
+    void emit(std::int32_t count);
     std::int32_t lifetime() const;
 };

@@ -161,3 +161,16 @@ void walkMain(const RenderQueue& queue, WalkOrder order, const FactorLight& ligh
             drawEntry(*entry, current, light);
     }
 }
+
+void walkCube(const RenderQueue& queue, WalkOrder order, const FactorLight& light)
+{
+    Material* current = nullptr;
+    const auto drawUnmapped = [&](const RenderEntry& entry) {
+        if (!(entry.object->flags & FlagEnvironmentMapped))
+            drawEntry(entry, current, light);
+    };
+    if (order == WalkOrder::FrontToBack)
+        std::for_each(queue.begin(), queue.end(), drawUnmapped);
+    else
+        std::for_each(queue.rbegin(), queue.rend(), drawUnmapped);
+}

@@ -50,3 +50,7 @@ enum class WalkOrder { FrontToBack, BackToFront };
 // The main pass: apply(0) on every material change, the texture factor for kinds 4 and 132,
 // then the object's draw.
 void walkMain(const RenderQueue& queue, WalkOrder order, const FactorLight& light);
+
+// The environment cube faces: as the main walker, leaving out the objects whose material
+// reflects the environment (flag 8), which cannot be drawn into the map they read.
+void walkCube(const RenderQueue& queue, WalkOrder order, const FactorLight& light);
