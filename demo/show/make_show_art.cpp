@@ -1,7 +1,8 @@
 // Paints the sample show's pictures into a content folder: a plasma backdrop (JPEG), the
 // title with a soft glow (PNG with alpha), interference rings (TGA), a grid (BMP), the
 // credits (PNG with alpha), and the 3D scene's textures: floor tiles, a soft spark for its
-// sprites (PNG with alpha) and the bands of its swaying stalk. Everything is computed here; no
+// sprites (PNG with alpha) and the bands of its swaying stalk, and an iris mask (PNG whose
+// alpha falls from the centre outwards) for a stencil dissolve. Everything is computed here; no
 // outside art is used.
 // Usage: make_show_art <content-dir>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -267,6 +268,24 @@ Picture bands(int size)
     return picture;
 }
 
+// White, its alpha falling from 1 at the centre to 0 before the corners, with a six-fold
+// ripple: as a stencil mask with a falling threshold it opens a picture from the middle.
+Picture iris(int size)
+{
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size - 0.5f, v = (y + 0.5f) / size - 0.5f;
+            const float r = std::hypot(u, v) / 0.7071f;
+            const float ripple = 0.08f * std::sin(6.0f * std::atan2(v, u));
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = texel[1] = texel[2] = 255;
+            texel[3] = toByte(std::clamp(1.0f - 1.25f * r + ripple, 0.0f, 1.0f));
+        }
+    }
+    return picture;
+}
+
 bool writeAll(const std::string& folder)
 {
     const Picture backdrop = plasma(512);
@@ -279,6 +298,7 @@ bool writeAll(const std::string& folder)
     const Picture floor = tiles(256);
     const Picture glow = spark(64);
     const Picture stripes = bands(128);
+    const Picture mask = iris(256);
     auto path = [&](const char* name) { return folder + "/" + name; };
     return stbi_write_jpg(path("backdrop.jpg").c_str(), backdrop.width, backdrop.height, 4, backdrop.rgba.data(), 92) &&
            stbi_write_png(path("title.png").c_str(), title.width, title.height, 4, title.rgba.data(), title.width * 4) &&
@@ -289,7 +309,8 @@ bool writeAll(const std::string& folder)
            stbi_write_png(path("tiles.png").c_str(), floor.width, floor.height, 4, floor.rgba.data(), floor.width * 4) &&
            stbi_write_png(path("spark.png").c_str(), glow.width, glow.height, 4, glow.rgba.data(), glow.width * 4) &&
            stbi_write_png(path("bands.png").c_str(), stripes.width, stripes.height, 4, stripes.rgba.data(),
-                          stripes.width * 4);
+                          stripes.width * 4) &&
+           stbi_write_png(path("iris.png").c_str(), mask.width, mask.height, 4, mask.rgba.data(), mask.width * 4);
 }
 
 }  // namespace

@@ -23,16 +23,24 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:00:000 Animate( Image ) on chn 6" \
     "   Command: @0:00:000 Animate( CrossFade ) on chn 4" \
     "   Command: @0:00:000 Animate( Fade ) on chn 0" \
+    "   Command: @0:00:000 Animate( StencilWorks ) on chn 7" \
+    "   Command: @0:00:000 Animate( StencilWorks ) on chn 5" \
     "   Command: @0:02:000 Animate( Frame ) on chn 2" \
     "   Command: @0:03:000 Animate( Image ) on chn 1" \
+    "   Command: @0:06:000 Animate( DeformTarget ) on chn 3" \
     "   Command: @0:10:000 EnableChannel( 2, false )" \
     "   Command: @0:12:000 Animate( Image ) on chn 7" \
     "   Command: @0:12:000 Animate( CrossFade ) on chn 3" \
+    "   Command: @0:12:000 Animate( Blur ) on chn 5" \
     "   Command: @0:14:000 EnableChannel( 2, true )" \
     "   Command: @0:15:000 EnableClear( 1, true )" \
     "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
-    "   Command: @0:20:000 Animate( Image ) on chn 1"
+    "   Command: @0:20:000 Animate( Image ) on chn 1" \
+    "   Command: @0:24:000 Animate( Scroll ) on chn 5" \
+    "   Command: @0:26:000 Animate( RadialBlur ) on chn 3"
+# The blur's first frame tells how many texture stages it blends per draw.
+expect_line_matching stderr.txt '^Lumenforge: Blur effect performed using [124] blending stages'
 # The last effects end at 30 s; the show stops at the first frame after that.
 expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:30:[0-9]{3}'
 [ -s capture/audio.wav ] || fail "no captured music"
@@ -68,6 +76,11 @@ brightness() {
 # At 0 ms the fade shows only its black.
 read -r max _ < <(brightness 0 0 480)
 [ "$max" -le 2 ] || fail "frame at 0 ms is not black (max $max)"
+# At 2.6 s the iris mask has opened the backdrop in the middle of the picture only: its
+# corners are still black.
+read -r _ _ _ middle < <(region $((first + 2600 / frame_ms)) 280 210 360 270)
+read -r _ _ _ corner < <(region $((first + 2600 / frame_ms)) 0 60 80 110)
+[ "$middle" -ge $((corner + 20)) ] || fail "no iris at 2.6 s: middle mean $middle, corner mean $corner"
 # Title, rings and credits over the backdrop: a lit picture between black bars.
 for ms in 5000 15000 22000 25000; do
     read -r top_bar _ < <(brightness $ms 0 60)

@@ -44,8 +44,8 @@ D3DXQUATERNION quaternionOf(const D3DXMATRIX& r)
 D3DXMATRIX restMatrix(const TransformDefaults& transform)
 {
     const float s = std::sin(transform.angle * 0.5f);
-    const D3DXQUATERNION q(transform.axis.x * s, transform.axis.y * s, transform.axis.z * s,
-                           std::cos(transform.angle * 0.5f));
+    const D3DXQUATERNION q(
+        transform.axis.x * s, transform.axis.y * s, transform.axis.z * s, std::cos(transform.angle * 0.5f));
     D3DXMATRIX scale, rotation, translation;
     D3DXMatrixScaling(&scale, transform.scale.x, transform.scale.y, transform.scale.z);
     D3DXMatrixRotationQuaternion(&rotation, &q);
@@ -56,7 +56,8 @@ D3DXMATRIX restMatrix(const TransformDefaults& transform)
 D3DXMATRIX restWorld(const std::vector<SceneFileObject>& objects, std::size_t index)
 {
     D3DXMATRIX world = restMatrix(objects[index].transform);
-    for (std::uint16_t parent = objects[index].parentIndex; parent != noObjectIndex; parent = objects[parent].parentIndex) {
+    for (std::uint16_t parent = objects[index].parentIndex; parent != noObjectIndex;
+         parent = objects[parent].parentIndex) {
         world = world * restMatrix(objects[parent].transform);
     }
     return world;
@@ -110,11 +111,11 @@ void weightAlongAxis(GeometryFile& mesh, int axis, const std::vector<float>& bon
 {
     const std::size_t n = boneCoordinates.size();
     mesh.weightCount = 3;
-    mesh.weights.assign(mesh.vertexCount(), {0, 0, 0});
+    mesh.weights.assign(mesh.vertexCount(), { 0, 0, 0 });
     for (std::size_t v = 0; v < mesh.vertexCount(); ++v) {
         const D3DXVECTOR3& p = mesh.positions[v];
         const float a = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-        float full[4] = {0, 0, 0, 0};
+        float full[4] = { 0, 0, 0, 0 };
         if (a <= boneCoordinates.front()) {
             full[0] = 1;
         } else if (a >= boneCoordinates.back()) {

@@ -54,7 +54,8 @@ bool allScalars(const ordered_json& value)
 
 void layout(std::string& out, const ordered_json& value, std::size_t indent, std::size_t lead)
 {
-    if (!value.is_structured() || value.empty() || (objectDepth(value) <= 2 && lead + oneLine(value).size() <= width)) {
+    if (!value.is_structured() || value.empty()
+        || (objectDepth(value) <= 2 && lead + oneLine(value).size() <= width)) {
         out += oneLine(value);
         return;
     }

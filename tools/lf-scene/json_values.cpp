@@ -57,7 +57,8 @@ float floatAt(const json& value, const std::string& path)
             return std::numeric_limits<float>::quiet_NaN();
         }
         if (text == "inf" || text == "-inf") {
-            return text == "inf" ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+            return text == "inf" ? std::numeric_limits<float>::infinity()
+                                 : -std::numeric_limits<float>::infinity();
         }
     }
     if (!value.is_number()) {
@@ -77,7 +78,7 @@ std::int64_t integerAt(const json& value, const std::string& path, std::int64_t 
         failAt(path, "expected " + range + ", found " + std::string(value.type_name()));
     }
     const bool tooBig = value.is_number_unsigned()
-                        && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        && value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     const std::int64_t number = tooBig ? std::numeric_limits<std::int64_t>::max() : value.get<std::int64_t>();
     if (number < lo || number > hi) {
         failAt(path, value.dump() + " is out of range (expected " + range + ")");
@@ -111,7 +112,7 @@ D3DXVECTOR3 vectorAt(const json& value, const std::string& path)
         failAt(path, "expected [x, y, z]");
     }
     return D3DXVECTOR3(floatAt(value[0], indexPath(path, 0)), floatAt(value[1], indexPath(path, 1)),
-                       floatAt(value[2], indexPath(path, 2)));
+        floatAt(value[2], indexPath(path, 2)));
 }
 
 std::int32_t timeAt(const json& value, const std::string& path)
@@ -122,13 +123,13 @@ std::int32_t timeAt(const json& value, const std::string& path)
         }
         failAt(path, "a time is milliseconds or \"m:ss:mmm\", not \"" + value.get<std::string>() + "\"");
     }
-    return static_cast<std::int32_t>(integerAt(value, path, std::numeric_limits<std::int32_t>::min(),
-                                                std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(integerAt(
+        value, path, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 namespace {
 
-constexpr const char* curveNames[] = {"bezier", "hold", "linear", "hermite"};
+constexpr const char* curveNames[] = { "bezier", "hold", "linear", "hermite" };
 
 } // namespace
 
@@ -140,7 +141,8 @@ std::uint8_t curveAt(const json& value, const std::string& path)
                 return code;
             }
         }
-        failAt(path, "unknown curve \"" + value.get<std::string>() + "\" (bezier, hold, linear, hermite or 0..255)");
+        failAt(path,
+            "unknown curve \"" + value.get<std::string>() + "\" (bezier, hold, linear, hermite or 0..255)");
     }
     return static_cast<std::uint8_t>(integerAt(value, path, 0, 255));
 }
@@ -161,7 +163,7 @@ ordered_json floatJson(float value)
 
 ordered_json vectorJson(const D3DXVECTOR3& v)
 {
-    return ordered_json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)});
+    return ordered_json::array({ floatJson(v.x), floatJson(v.y), floatJson(v.z) });
 }
 
 ordered_json curveJson(std::uint8_t curve)

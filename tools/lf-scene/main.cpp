@@ -64,7 +64,8 @@ By "type":
   spot_light             "colour", "target", "theta" 0.5, "phi" 1.0; turns by "roll"
   directional_light      "colour", "target"; turns by "roll"
   mapped_light           "colour", "target", "cone" 0.7853982; turns by "roll"
-  force                  "point": true pulls towards the force's parent, false pushes alike
+  force                  pushes particles along its offset from its parent; "point": true
+                         weakens that with the square of their distance from the parent
   particle_system        "material", "flags", "emitter" (a force), "forces" (more forces)
 "material" is a material's name or position (none: the player's default material). "flags"
 is the stored byte: meshes 1 = shadow receiver, 2 = shadow caster; sprites and particle
@@ -127,7 +128,7 @@ int build(const std::string& input, std::string folder)
         scene = sceneAt(parseJsonText(text));
     } catch (const JsonSyntaxError& error) {
         throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
-                        + error.what());
+            + error.what());
     } catch (const JsonPathError& error) {
         throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
     }
@@ -138,7 +139,8 @@ int build(const std::string& input, std::string folder)
     const std::string sceneName = source.stem().string() + ".scn";
     for (const GeometryOutput& geometry : scene.geometries) {
         if (geometry.name == sceneName) {
-            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+            throw ToolError(
+                input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
         }
     }
     const std::vector<OutputFile> files = encodeScene(scene, sceneName);
@@ -181,7 +183,8 @@ int main(int argc, char** argv)
         return *status;
     }
     ToolCommandLine line;
-    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-scene", {"build", "dump"}, usage, line)) {
+    if (const std::optional<int> status
+        = readToolCommandLine(argc, argv, "lf-scene", { "build", "dump" }, usage, line)) {
         return *status;
     }
     try {

@@ -28,7 +28,8 @@ void readPositive(const json& object, const char* name, const std::string& path,
     }
 }
 
-void readCount(const json& object, const char* name, const std::string& path, std::uint32_t least, std::uint32_t& out)
+void readCount(
+    const json& object, const char* name, const std::string& path, std::uint32_t least, std::uint32_t& out)
 {
     if (const json& value = memberOf(object, name); !value.is_null()) {
         out = countAt(value, memberPath(path, name), least);
@@ -36,8 +37,8 @@ void readCount(const json& object, const char* name, const std::string& path, st
 }
 
 // Reads `count` positive sizes and `count` segment counts into the shape's arrays.
-template <typename Size>
-void gridAt(const json& value, const std::string& path, std::size_t count, Size& size, std::uint32_t* segments)
+void gridAt(
+    const json& value, const std::string& path, std::size_t count, float* size, std::uint32_t* segments)
 {
     if (const json& sizes = memberOf(value, "size"); !sizes.is_null()) {
         if (!sizes.is_array() || sizes.size() != count) {
@@ -67,36 +68,30 @@ void checkLimits(const PrimitiveCounts& counts, const std::string& path)
     }
 }
 
-template <typename Shape>
-GeometryFile built(const Shape& shape, const std::string& path)
+template <typename Shape> GeometryFile built(const Shape& shape, const std::string& path)
 {
     checkLimits(countOf(shape), path);
     return build(shape);
 }
 
-struct BoxSize {
-    D3DXVECTOR3& v;
-    float& operator[](std::size_t i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
-};
-
 GeometryFile primitiveAt(const json& value, const std::string& path)
 {
-    const std::string primitive = memberOf(value, "primitive").is_string() ? value["primitive"].get<std::string>() : "";
+    const std::string primitive
+        = memberOf(value, "primitive").is_string() ? value["primitive"].get<std::string>() : "";
     if (primitive == "box") {
-        requireMembers(value, path, {"primitive", "size", "segments", "uv_scale", "weights"});
+        requireMembers(value, path, { "primitive", "size", "segments", "uv_scale", "weights" });
         BoxShape shape;
-        BoxSize size{shape.size};
-        gridAt(value, path, 3, size, shape.segments);
+        gridAt(value, path, 3, shape.size, shape.segments);
         return built(shape, path);
     }
     if (primitive == "plane") {
-        requireMembers(value, path, {"primitive", "size", "segments", "uv_scale", "weights"});
+        requireMembers(value, path, { "primitive", "size", "segments", "uv_scale", "weights" });
         PlaneShape shape;
         gridAt(value, path, 2, shape.size, shape.segments);
         return built(shape, path);
     }
     if (primitive == "sphere") {
-        requireMembers(value, path, {"primitive", "radius", "segments", "rings", "uv_scale", "weights"});
+        requireMembers(value, path, { "primitive", "radius", "segments", "rings", "uv_scale", "weights" });
         SphereShape shape;
         readPositive(value, "radius", path, shape.radius);
         readCount(value, "segments", path, 3, shape.segments);
@@ -104,7 +99,8 @@ GeometryFile primitiveAt(const json& value, const std::string& path)
         return built(shape, path);
     }
     if (primitive == "cylinder") {
-        requireMembers(value, path, {"primitive", "radius", "height", "segments", "rings", "caps", "uv_scale", "weights"});
+        requireMembers(value, path,
+            { "primitive", "radius", "height", "segments", "rings", "caps", "uv_scale", "weights" });
         CylinderShape shape;
         readPositive(value, "radius", path, shape.radius);
         readPositive(value, "height", path, shape.height);
@@ -116,7 +112,8 @@ GeometryFile primitiveAt(const json& value, const std::string& path)
         return built(shape, path);
     }
     if (primitive == "torus") {
-        requireMembers(value, path, {"primitive", "radius", "tube", "segments", "sides", "uv_scale", "weights"});
+        requireMembers(
+            value, path, { "primitive", "radius", "tube", "segments", "sides", "uv_scale", "weights" });
         TorusShape shape;
         readPositive(value, "radius", path, shape.radius);
         readPositive(value, "tube", path, shape.tube);
@@ -137,7 +134,7 @@ void makeNormals(GeometryFile& mesh)
         const D3DXVECTOR3 ac = mesh.positions[c] - mesh.positions[a];
         D3DXVECTOR3 face;
         D3DXVec3Cross(&face, &ab, &ac);
-        for (const std::uint16_t v : {a, b, c}) {
+        for (const std::uint16_t v : { a, b, c }) {
             mesh.normals[v] += face;
         }
     }
@@ -150,13 +147,12 @@ void makeNormals(GeometryFile& mesh)
     }
 }
 
-template <std::size_t N>
-std::array<float, N> floatsAt(const json& value, const std::string& path)
+template <std::size_t N> std::array<float, N> floatsAt(const json& value, const std::string& path)
 {
     if (!value.is_array() || value.size() != N) {
         failAt(path, "expected " + std::to_string(N) + " numbers");
     }
-    std::array<float, N> out{};
+    std::array<float, N> out {};
     for (std::size_t i = 0; i < N; ++i) {
         out[i] = floatAt(value[i], indexPath(path, i));
     }
@@ -174,13 +170,13 @@ const json& vertexArrayAt(const json& value, const std::string& path, std::size_
 
 GeometryFile inlineAt(const json& value, const std::string& path)
 {
-    requireMembers(value, path, {"positions", "normals", "uvs", "indices", "weights"});
+    requireMembers(value, path, { "positions", "normals", "uvs", "indices", "weights" });
     const json& positions = memberOf(value, "positions");
     const std::string positionsPath = memberPath(path, "positions");
     if (!positions.is_array() || positions.empty()) {
         failAt(positionsPath, "expected an array of [x, y, z] positions");
     }
-    checkLimits({positions.size(), 0}, positionsPath);
+    checkLimits({ positions.size(), 0 }, positionsPath);
     GeometryFile mesh;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         mesh.positions.push_back(vectorAt(positions[i], indexPath(positionsPath, i)));
@@ -190,21 +186,23 @@ GeometryFile inlineAt(const json& value, const std::string& path)
     if (!indices.is_array() || indices.empty() || indices.size() % 3 != 0) {
         failAt(indicesPath, "expected three vertex indices per triangle");
     }
-    checkLimits({0, indices.size() / 3}, indicesPath);
+    checkLimits({ 0, indices.size() / 3 }, indicesPath);
     for (std::size_t i = 0; i < indices.size(); ++i) {
-        mesh.indices.push_back(static_cast<std::uint16_t>(
-            integerAt(indices[i], indexPath(indicesPath, i), 0, static_cast<std::int64_t>(mesh.vertexCount()) - 1)));
+        mesh.indices.push_back(static_cast<std::uint16_t>(integerAt(
+            indices[i], indexPath(indicesPath, i), 0, static_cast<std::int64_t>(mesh.vertexCount()) - 1)));
     }
     if (const json& normals = memberOf(value, "normals"); !normals.is_null()) {
-        for (std::size_t i = 0; i < vertexArrayAt(normals, memberPath(path, "normals"), mesh.vertexCount()).size(); ++i) {
+        for (std::size_t i = 0;
+             i < vertexArrayAt(normals, memberPath(path, "normals"), mesh.vertexCount()).size(); ++i) {
             mesh.normals.push_back(vectorAt(normals[i], indexPath(memberPath(path, "normals"), i)));
         }
     } else {
         makeNormals(mesh);
     }
-    mesh.uvs.assign(mesh.vertexCount(), {0, 0});
+    mesh.uvs.assign(mesh.vertexCount(), { 0, 0 });
     if (const json& uvs = memberOf(value, "uvs"); !uvs.is_null()) {
-        for (std::size_t i = 0; i < vertexArrayAt(uvs, memberPath(path, "uvs"), mesh.vertexCount()).size(); ++i) {
+        for (std::size_t i = 0; i < vertexArrayAt(uvs, memberPath(path, "uvs"), mesh.vertexCount()).size();
+             ++i) {
             mesh.uvs[i] = floatsAt<2>(uvs[i], indexPath(memberPath(path, "uvs"), i));
         }
     }
@@ -223,7 +221,7 @@ void scaleUvs(GeometryFile& mesh, const json& value, const std::string& path)
 void weightsAt(MeshDescription& mesh, const json& value, const std::string& path)
 {
     if (value.is_object()) {
-        requireMembers(value, path, {"along"});
+        requireMembers(value, path, { "along" });
         const json& along = memberOf(value, "along");
         const std::string axis = along.is_string() ? along.get<std::string>() : "";
         if (axis != "x" && axis != "y" && axis != "z") {
@@ -248,8 +246,7 @@ ordered_json rowsJson(const std::vector<D3DXVECTOR3>& rows)
     return out;
 }
 
-template <std::size_t N>
-ordered_json rowsJson(const std::vector<std::array<float, N>>& rows)
+template <std::size_t N> ordered_json rowsJson(const std::vector<std::array<float, N>>& rows)
 {
     ordered_json out = ordered_json::array();
     for (const std::array<float, N>& row : rows) {

@@ -27,8 +27,8 @@ constexpr std::uint64_t geometryVertexLimit = 65535;
 constexpr std::uint64_t geometryTriangleLimit = 65535;
 
 struct MeshDescription {
-    GeometryFile geometry;       // weights filled when given per vertex
-    std::optional<int> weightAxis;  // 0 x, 1 y, 2 z when weights follow the bones along an axis
+    GeometryFile geometry; // weights filled when given per vertex
+    std::optional<int> weightAxis; // 0 x, 1 y, 2 z when weights follow the bones along an axis
 };
 
 MeshDescription meshAt(const json& value, const std::string& path);

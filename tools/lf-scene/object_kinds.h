@@ -8,8 +8,8 @@
 struct ObjectKind {
     const char* name;
     std::uint8_t code;
-    std::vector<std::string> members;  // besides the members every object takes
-    std::vector<std::string> tracks;   // empty: the object has no transform block
+    std::vector<std::string> members; // besides the members every object takes
+    std::vector<std::string> tracks; // empty: the object has no transform block
 };
 
 // The kind of a type name, or none.
@@ -38,7 +38,8 @@ inline bool hasMaterial(std::uint8_t code)
 
 inline bool hasTarget(std::uint8_t code)
 {
-    return code == CameraCode || code == MappedLightCode || code == SpotLightCode || code == DirectionalLightCode;
+    return code == CameraCode || code == MappedLightCode || code == SpotLightCode
+        || code == DirectionalLightCode;
 }
 
 inline bool isLight(std::uint8_t code)

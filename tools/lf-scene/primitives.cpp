@@ -13,7 +13,7 @@ public:
     {
         mesh_.positions.push_back(position);
         mesh_.normals.push_back(normal);
-        mesh_.uvs.push_back({u, v});
+        mesh_.uvs.push_back({ u, v });
         return static_cast<std::uint16_t>(mesh_.positions.size() - 1);
     }
 
@@ -30,12 +30,13 @@ public:
         if (D3DXVec3Dot(&face, &corners) < 0) {
             std::swap(b, c);
         }
-        mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+        mesh_.indices.insert(mesh_.indices.end(), { a, b, c });
     }
 
     // Row-major grid of (rows + 1) x (columns + 1) vertices starting at `first`: two triangles
     // per cell, or only the one away from a pole row whose vertices all coincide.
-    void grid(std::uint16_t first, std::uint32_t rows, std::uint32_t columns, bool poleFirst = false, bool poleLast = false)
+    void grid(std::uint16_t first, std::uint32_t rows, std::uint32_t columns, bool poleFirst = false,
+        bool poleLast = false)
     {
         const std::uint32_t stride = columns + 1;
         for (std::uint32_t i = 0; i < rows; ++i) {
@@ -68,14 +69,9 @@ D3DXVECTOR3 cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return out;
 }
 
-float component(const D3DXVECTOR3& v, int axis)
-{
-    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
-}
-
 // One face of a box: seen from outside, `up` is up and right = up x (-normal) is right.
 void boxFace(MeshBuilder& mesh, const BoxShape& shape, const D3DXVECTOR3& normal, const D3DXVECTOR3& up,
-             int normalAxis, int rightAxis, int upAxis)
+    int normalAxis, int rightAxis, int upAxis)
 {
     const D3DXVECTOR3 right = cross(up, -normal);
     const std::uint32_t columns = shape.segments[rightAxis];
@@ -85,9 +81,8 @@ void boxFace(MeshBuilder& mesh, const BoxShape& shape, const D3DXVECTOR3& normal
         for (std::uint32_t j = 0; j <= columns; ++j) {
             const float s = static_cast<float>(j) / static_cast<float>(columns);
             const float t = static_cast<float>(i) / static_cast<float>(rows);
-            const D3DXVECTOR3 position = normal * (0.5f * component(shape.size, normalAxis))
-                                         + right * ((s - 0.5f) * component(shape.size, rightAxis))
-                                         + up * ((0.5f - t) * component(shape.size, upAxis));
+            const D3DXVECTOR3 position = normal * (0.5f * shape.size[normalAxis])
+                + right * ((s - 0.5f) * shape.size[rightAxis]) + up * ((0.5f - t) * shape.size[upAxis]);
             mesh.vertex(position, normal, s, t);
         }
     }
@@ -99,44 +94,44 @@ void boxFace(MeshBuilder& mesh, const BoxShape& shape, const D3DXVECTOR3& normal
 PrimitiveCounts countOf(const BoxShape& shape)
 {
     const std::uint64_t x = shape.segments[0], y = shape.segments[1], z = shape.segments[2];
-    return {2 * ((x + 1) * (y + 1) + (y + 1) * (z + 1) + (x + 1) * (z + 1)), 4 * (x * y + y * z + x * z)};
+    return { 2 * ((x + 1) * (y + 1) + (y + 1) * (z + 1) + (x + 1) * (z + 1)), 4 * (x * y + y * z + x * z) };
 }
 
 PrimitiveCounts countOf(const PlaneShape& shape)
 {
     const std::uint64_t x = shape.segments[0], z = shape.segments[1];
-    return {(x + 1) * (z + 1), 2 * x * z};
+    return { (x + 1) * (z + 1), 2 * x * z };
 }
 
 PrimitiveCounts countOf(const SphereShape& shape)
 {
     const std::uint64_t s = shape.segments, r = shape.rings;
-    return {(s + 1) * (r + 1), 2 * s * (r - 1)};
+    return { (s + 1) * (r + 1), 2 * s * (r - 1) };
 }
 
 PrimitiveCounts countOf(const CylinderShape& shape)
 {
     const std::uint64_t s = shape.segments, r = shape.rings;
-    const PrimitiveCounts side{(s + 1) * (r + 1), 2 * s * r};
-    return shape.caps ? PrimitiveCounts{side.vertices + 2 * (s + 1), side.triangles + 2 * s} : side;
+    const PrimitiveCounts side { (s + 1) * (r + 1), 2 * s * r };
+    return shape.caps ? PrimitiveCounts { side.vertices + 2 * (s + 1), side.triangles + 2 * s } : side;
 }
 
 PrimitiveCounts countOf(const TorusShape& shape)
 {
     const std::uint64_t s = shape.segments, t = shape.sides;
-    return {(s + 1) * (t + 1), 2 * s * t};
+    return { (s + 1) * (t + 1), 2 * s * t };
 }
 
 GeometryFile build(const BoxShape& shape)
 {
     MeshBuilder mesh;
     // normal, up, and the axes of normal, right and up
-    boxFace(mesh, shape, {0, 0, -1}, {0, 1, 0}, 2, 0, 1);
-    boxFace(mesh, shape, {0, 0, 1}, {0, 1, 0}, 2, 0, 1);
-    boxFace(mesh, shape, {-1, 0, 0}, {0, 1, 0}, 0, 2, 1);
-    boxFace(mesh, shape, {1, 0, 0}, {0, 1, 0}, 0, 2, 1);
-    boxFace(mesh, shape, {0, 1, 0}, {0, 0, 1}, 1, 0, 2);
-    boxFace(mesh, shape, {0, -1, 0}, {0, 0, -1}, 1, 0, 2);
+    boxFace(mesh, shape, { 0, 0, -1 }, { 0, 1, 0 }, 2, 0, 1);
+    boxFace(mesh, shape, { 0, 0, 1 }, { 0, 1, 0 }, 2, 0, 1);
+    boxFace(mesh, shape, { -1, 0, 0 }, { 0, 1, 0 }, 0, 2, 1);
+    boxFace(mesh, shape, { 1, 0, 0 }, { 0, 1, 0 }, 0, 2, 1);
+    boxFace(mesh, shape, { 0, 1, 0 }, { 0, 0, 1 }, 1, 0, 2);
+    boxFace(mesh, shape, { 0, -1, 0 }, { 0, 0, -1 }, 1, 0, 2);
     return mesh.take();
 }
 
@@ -149,7 +144,7 @@ GeometryFile build(const PlaneShape& shape)
         for (std::uint32_t j = 0; j <= columns; ++j) {
             const float s = static_cast<float>(j) / static_cast<float>(columns);
             const float t = static_cast<float>(i) / static_cast<float>(rows);
-            mesh.vertex({(s - 0.5f) * shape.size[0], 0, (0.5f - t) * shape.size[1]}, {0, 1, 0}, s, t);
+            mesh.vertex({ (s - 0.5f) * shape.size[0], 0, (0.5f - t) * shape.size[1] }, { 0, 1, 0 }, s, t);
         }
     }
     mesh.grid(0, rows, columns);
@@ -167,8 +162,9 @@ GeometryFile build(const SphereShape& shape)
         for (std::uint32_t j = 0; j <= shape.segments; ++j) {
             const float theta = twoPi * static_cast<float>(j) / static_cast<float>(shape.segments);
             const D3DXVECTOR3 normal(ringRadius * std::cos(theta), height, ringRadius * std::sin(theta));
-            mesh.vertex(normal * shape.radius, normal, static_cast<float>(j) / static_cast<float>(shape.segments),
-                        static_cast<float>(i) / static_cast<float>(shape.rings));
+            mesh.vertex(normal * shape.radius, normal,
+                static_cast<float>(j) / static_cast<float>(shape.segments),
+                static_cast<float>(i) / static_cast<float>(shape.rings));
         }
     }
     mesh.grid(0, shape.rings, shape.segments, true, true);
@@ -183,7 +179,8 @@ GeometryFile build(const CylinderShape& shape)
         for (std::uint32_t j = 0; j <= shape.segments; ++j) {
             const float theta = twoPi * static_cast<float>(j) / static_cast<float>(shape.segments);
             const D3DXVECTOR3 normal(std::cos(theta), 0, std::sin(theta));
-            const D3DXVECTOR3 position(shape.radius * normal.x, (0.5f - t) * shape.height, shape.radius * normal.z);
+            const D3DXVECTOR3 position(
+                shape.radius * normal.x, (0.5f - t) * shape.height, shape.radius * normal.z);
             mesh.vertex(position, normal, static_cast<float>(j) / static_cast<float>(shape.segments), t);
         }
     }
@@ -191,14 +188,14 @@ GeometryFile build(const CylinderShape& shape)
     if (!shape.caps) {
         return mesh.take();
     }
-    for (const float side : {1.0f, -1.0f}) {
+    for (const float side : { 1.0f, -1.0f }) {
         const D3DXVECTOR3 normal(0, side, 0);
-        const std::uint16_t centre = mesh.vertex({0, side * 0.5f * shape.height, 0}, normal, 0.5f, 0.5f);
+        const std::uint16_t centre = mesh.vertex({ 0, side * 0.5f * shape.height, 0 }, normal, 0.5f, 0.5f);
         for (std::uint32_t j = 0; j < shape.segments; ++j) {
             const float theta = twoPi * static_cast<float>(j) / static_cast<float>(shape.segments);
             const float c = std::cos(theta), s = std::sin(theta);
-            mesh.vertex({shape.radius * c, side * 0.5f * shape.height, shape.radius * s}, normal, 0.5f + 0.5f * c,
-                        0.5f - 0.5f * s);
+            mesh.vertex({ shape.radius * c, side * 0.5f * shape.height, shape.radius * s }, normal,
+                0.5f + 0.5f * c, 0.5f - 0.5f * s);
         }
         for (std::uint32_t j = 0; j < shape.segments; ++j) {
             const auto a = static_cast<std::uint16_t>(centre + 1 + j);
@@ -217,9 +214,11 @@ GeometryFile build(const TorusShape& shape)
         for (std::uint32_t j = 0; j <= shape.segments; ++j) {
             const float theta = twoPi * static_cast<float>(j) / static_cast<float>(shape.segments);
             const D3DXVECTOR3 centre(shape.radius * std::cos(theta), 0, shape.radius * std::sin(theta));
-            const D3DXVECTOR3 normal(std::cos(psi) * std::cos(theta), std::sin(psi), std::cos(psi) * std::sin(theta));
-            mesh.vertex(centre + normal * shape.tube, normal, static_cast<float>(j) / static_cast<float>(shape.segments),
-                        static_cast<float>(i) / static_cast<float>(shape.sides));
+            const D3DXVECTOR3 normal(
+                std::cos(psi) * std::cos(theta), std::sin(psi), std::cos(psi) * std::sin(theta));
+            mesh.vertex(centre + normal * shape.tube, normal,
+                static_cast<float>(j) / static_cast<float>(shape.segments),
+                static_cast<float>(i) / static_cast<float>(shape.sides));
         }
     }
     mesh.grid(0, shape.sides, shape.segments);

@@ -15,13 +15,13 @@ struct PrimitiveCounts {
 
 // An axis-aligned box of size (x, y, z), each face a grid of its own vertices.
 struct BoxShape {
-    D3DXVECTOR3 size{1, 1, 1};
-    std::uint32_t segments[3] = {1, 1, 1};
+    float size[3] = { 1, 1, 1 };
+    std::uint32_t segments[3] = { 1, 1, 1 };
 };
 // A plane in x and z facing +y, the texture's top edge at +z.
 struct PlaneShape {
-    float size[2] = {1, 1};
-    std::uint32_t segments[2] = {1, 1};
+    float size[2] = { 1, 1 };
+    std::uint32_t segments[2] = { 1, 1 };
 };
 // segments around the y axis (at least 3), rings from pole to pole (at least 2).
 struct SphereShape {

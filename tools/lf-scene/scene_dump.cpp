@@ -15,7 +15,7 @@ namespace {
 bool sameBits(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0
-           && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+        && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
 }
 
 bool isZero(float value)
@@ -34,8 +34,7 @@ std::string rgbText(const std::array<std::uint8_t, 3>& rgb)
 // How a list refers to its entries: by a name given once, else by position.
 class References {
 public:
-    template <typename Entry>
-    explicit References(const std::vector<Entry>& entries)
+    template <typename Entry> explicit References(const std::vector<Entry>& entries)
     {
         for (const Entry& entry : entries) {
             ++uses_[entry.name];
@@ -98,8 +97,8 @@ ordered_json tracksJson(const SceneFileObject& object)
     return tracks;
 }
 
-void putTypeFields(ordered_json& out, const SceneFileObject& object, const SceneFile& file, const References& objects,
-                   const References& materials)
+void putTypeFields(ordered_json& out, const SceneFileObject& object, const SceneFile& file,
+    const References& objects, const References& materials)
 {
     const std::uint8_t code = object.type;
     if (hasMaterial(code) && object.materialIndex != file.materials.size()) {
@@ -112,7 +111,8 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
         out["geometry"] = object.geometryName;
     }
     for (const SceneFileBone& bone : object.bones) {
-        ordered_json entry{{"object", objects(bone.objectIndex)}, {"reference", ordered_json::object()}};
+        ordered_json entry { { "object", objects(bone.objectIndex) },
+            { "reference", ordered_json::object() } };
         putTransform(entry["reference"], bone.reference);
         out["bones"].push_back(std::move(entry));
     }
@@ -150,7 +150,7 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
 }
 
 ordered_json objectJson(const SceneFileObject& object, const SceneFile& file, const References& objects,
-                        const References& materials)
+    const References& materials)
 {
     const ObjectKind* kind = objectKindOf(object.type);
     ordered_json out;
@@ -176,7 +176,8 @@ ordered_json objectJson(const SceneFileObject& object, const SceneFile& file, co
 
 ordered_json materialJson(const SceneFileMaterial& material)
 {
-    ordered_json out{{"name", material.name}, {"diffuse", rgbText(material.diffuse)}, {"ambient", rgbText(material.ambient)}};
+    ordered_json out { { "name", material.name }, { "diffuse", rgbText(material.diffuse) },
+        { "ambient", rgbText(material.ambient) } };
     if (!material.texture.empty()) {
         out["texture"] = material.texture;
     }
@@ -192,7 +193,7 @@ ordered_json sceneJson(const SceneFile& file)
 {
     const References objects(file.objects);
     const References materials(file.materials);
-    ordered_json out{{"loop", file.loopLength}};
+    ordered_json out { { "loop", file.loopLength } };
     if (!file.materials.empty()) {
         for (const SceneFileMaterial& material : file.materials) {
             out["materials"].push_back(materialJson(material));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float quarterTurn = 0.7853982f;  // pi / 4
+constexpr float quarterTurn = 0.7853982f; // pi / 4
 constexpr int ambiguous = -1;
 
 // Name -> position, or `ambiguous` for a name given more than once.
@@ -35,14 +35,16 @@ std::array<std::uint8_t, 3> rgbAt(const json& value, const std::string& path)
     if (text.size() != 7 || text[0] != '#' || error != std::errc() || end != text.data() + text.size()) {
         failAt(path, "a colour is \"#RRGGBB\"");
     }
-    return {static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    return { static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+        static_cast<std::uint8_t>(word) };
 }
 
 // A geometry name becomes a file name in the output folder.
 std::string geometryNameAt(const json& value, const std::string& path)
 {
     const std::string name = shortTextAt(value, path);
-    if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    if (name.empty() || name == "." || name == ".."
+        || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
         failAt(path, "a geometry name is a file name (not empty, no '/', '\\' or zero byte)");
     }
     return name;
@@ -77,8 +79,9 @@ const ObjectKind& kindAt(const json& object, const std::string& path)
     const json& type = memberOf(object, "type");
     const ObjectKind* kind = objectKindNamed(type.is_string() ? type.get<std::string>() : "");
     if (!kind) {
-        failAt(memberPath(path, "type"), "expected one of: node, mesh, skinned_mesh, sprite, camera, point_light, "
-                                         "spot_light, directional_light, mapped_light, force, particle_system");
+        failAt(memberPath(path, "type"),
+            "expected one of: node, mesh, skinned_mesh, sprite, camera, point_light, "
+            "spot_light, directional_light, mapped_light, force, particle_system");
     }
     return *kind;
 }
@@ -109,7 +112,11 @@ private:
     void readMaterials(const json& list);
     void readObject(const json& value, std::size_t index);
     void readTypeFields(const json& value, std::size_t index, const ObjectKind& kind);
-    void readTracks(const json& value, const std::string& path, const ObjectKind& kind, SceneFileObject& object);
+    void readSurface(const json& value, std::size_t index);
+    void readMesh(const json& value, std::size_t index);
+    void readAim(const json& value, std::size_t index, const ObjectKind& kind);
+    void readTracks(
+        const json& value, const std::string& path, const ObjectKind& kind, SceneFileObject& object);
     void readParticleLinks(const json& value, const std::string& path, SceneFileObject& object);
     std::uint16_t objectAt(const json& value, const std::string& path) const;
     std::uint16_t forceAt(const json& value, const std::string& path) const;
@@ -125,12 +132,12 @@ private:
     std::vector<std::string> objectPaths_;
     std::vector<PendingBones> pendingBones_;
     std::vector<PendingMesh> pendingMeshes_;
-    std::map<std::string, std::string> geometryDefinedAt_;  // name -> path of the defining mesh
+    std::map<std::string, std::string> geometryDefinedAt_; // name -> path of the defining mesh
 };
 
 SceneReader::SceneReader(const json& description)
 {
-    requireMembers(description, "", {"loop", "materials", "objects"});
+    requireMembers(description, "", { "loop", "materials", "objects" });
     const json& loop = memberOf(description, "loop");
     if (loop.is_null()) {
         failAt("loop", "missing: the loop length in milliseconds");
@@ -188,12 +195,12 @@ void SceneReader::readMaterials(const json& list)
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string path = indexPath("materials", i);
         const json& value = list[i];
-        requireMembers(value, path, {"name", "diffuse", "ambient", "texture", "translucency"});
+        requireMembers(value, path, { "name", "diffuse", "ambient", "texture", "translucency" });
         SceneFileMaterial material;
         const json& name = memberOf(value, "name");
         material.name = name.is_null() ? "" : shortTextAt(name, memberPath(path, "name"));
         const json& diffuse = memberOf(value, "diffuse");
-        material.diffuse = diffuse.is_null() ? std::array<std::uint8_t, 3>{255, 255, 255}
+        material.diffuse = diffuse.is_null() ? std::array<std::uint8_t, 3> { 255, 255, 255 }
                                              : rgbAt(diffuse, memberPath(path, "diffuse"));
         const json& ambient = memberOf(value, "ambient");
         material.ambient = ambient.is_null() ? material.diffuse : rgbAt(ambient, memberPath(path, "ambient"));
@@ -212,9 +219,9 @@ void SceneReader::readObject(const json& value, std::size_t index)
     const std::string& path = objectPaths_[index];
     SceneFileObject& object = build_.file.objects[index];
     const ObjectKind* kind = &kindAt(value, path);
-    std::vector<std::string> allowed = {"name", "type", "parent", "position", "axis", "angle", "scale"};
+    std::vector<std::string> allowed = { "name", "type", "parent", "position", "axis", "angle", "scale" };
     if (!kind->tracks.empty()) {
-        allowed.insert(allowed.end(), {"tracks", "euler_order"});
+        allowed.insert(allowed.end(), { "tracks", "euler_order" });
     }
     allowed.insert(allowed.end(), kind->members.begin(), kind->members.end());
     requireMembers(value, path, allowed);
@@ -227,7 +234,8 @@ void SceneReader::readObject(const json& value, std::size_t index)
     object.tm.position.resetToConstant(object.transform.position);
     object.tm.scale.resetToConstant(object.transform.scale);
     if (const json& order = memberOf(value, "euler_order"); !order.is_null()) {
-        object.tm.eulerOrder = static_cast<std::int32_t>(integerAt(order, memberPath(path, "euler_order"), 0, 8));
+        object.tm.eulerOrder
+            = static_cast<std::int32_t>(integerAt(order, memberPath(path, "euler_order"), 0, 8));
     }
     readTypeFields(value, index, *kind);
     if (const json& tracks = memberOf(value, "tracks"); !tracks.is_null()) {
@@ -237,78 +245,104 @@ void SceneReader::readObject(const json& value, std::size_t index)
 
 void SceneReader::readTypeFields(const json& value, std::size_t index, const ObjectKind& kind)
 {
-    const std::string& path = objectPaths_[index];
-    SceneFileObject& object = build_.file.objects[index];
     const std::uint8_t code = kind.code;
     if (hasMaterial(code)) {
-        const json& material = memberOf(value, "material");
-        // Without a material the player falls back to its default one.
-        object.materialIndex = material.is_null() ? static_cast<std::uint16_t>(build_.file.materials.size())
-                                                  : materialAt(material, memberPath(path, "material"));
-        if (const json& flags = memberOf(value, "flags"); !flags.is_null()) {
-            object.flags = static_cast<std::uint8_t>(integerAt(flags, memberPath(path, "flags"), 0, 255));
-        }
+        readSurface(value, index);
     }
     if (code == MeshCode || code == SkinnedMeshCode) {
-        const json& geometry = memberOf(value, "geometry");
-        if (geometry.is_null()) {
-            failAt(memberPath(path, "geometry"), "missing: the name of the mesh's geometry file");
-        }
-        object.geometryName = geometryNameAt(geometry, memberPath(path, "geometry"));
-        if (const json& mesh = memberOf(value, "mesh"); !mesh.is_null()) {
-            const std::string meshPath = memberPath(path, "mesh");
-            const auto [it, added] = geometryDefinedAt_.emplace(object.geometryName, meshPath);
-            if (!added) {
-                failAt(meshPath, "geometry \"" + object.geometryName + "\" is already defined by " + it->second);
-            }
-            pendingMeshes_.push_back({index, meshAt(mesh, meshPath), meshPath});
-        }
+        readMesh(value, index);
     }
-    if (code == SkinnedMeshCode) {
+    if (code == SpriteCode) {
+        build_.file.objects[index].width = floatOr(value, "width", objectPaths_[index], 1);
+        build_.file.objects[index].height = floatOr(value, "height", objectPaths_[index], 1);
+    }
+    if (hasTarget(code) || isLight(code)) {
+        readAim(value, index, kind);
+    }
+    if (code == ForceCode) {
+        const json& point = memberOf(value, "point");
+        build_.file.objects[index].flags
+            = !point.is_null() && boolAt(point, memberPath(objectPaths_[index], "point")) ? 1 : 0;
+    }
+    if (code == ParticleSystemCode) {
+        readParticleLinks(value, objectPaths_[index], build_.file.objects[index]);
+    }
+}
+
+void SceneReader::readSurface(const json& value, std::size_t index)
+{
+    const std::string& path = objectPaths_[index];
+    SceneFileObject& object = build_.file.objects[index];
+    const json& material = memberOf(value, "material");
+    // Without a material the player falls back to its default one.
+    object.materialIndex = material.is_null() ? static_cast<std::uint16_t>(build_.file.materials.size())
+                                              : materialAt(material, memberPath(path, "material"));
+    if (const json& flags = memberOf(value, "flags"); !flags.is_null()) {
+        object.flags = static_cast<std::uint8_t>(integerAt(flags, memberPath(path, "flags"), 0, 255));
+    }
+}
+
+void SceneReader::readMesh(const json& value, std::size_t index)
+{
+    const std::string& path = objectPaths_[index];
+    SceneFileObject& object = build_.file.objects[index];
+    const json& geometry = memberOf(value, "geometry");
+    if (geometry.is_null()) {
+        failAt(memberPath(path, "geometry"), "missing: the name of the mesh's geometry file");
+    }
+    object.geometryName = geometryNameAt(geometry, memberPath(path, "geometry"));
+    if (const json& mesh = memberOf(value, "mesh"); !mesh.is_null()) {
+        const std::string meshPath = memberPath(path, "mesh");
+        const auto [it, added] = geometryDefinedAt_.emplace(object.geometryName, meshPath);
+        if (!added) {
+            failAt(meshPath, "geometry \"" + object.geometryName + "\" is already defined by " + it->second);
+        }
+        pendingMeshes_.push_back({ index, meshAt(mesh, meshPath), meshPath });
+    }
+    if (object.type == SkinnedMeshCode) {
         const json& bones = memberOf(value, "bones");
         if (!bones.is_array() || bones.empty() || bones.size() > 4) {
             failAt(memberPath(path, "bones"), "a skinned mesh has 1 to 4 bones");
         }
-        pendingBones_.push_back({index, &bones, memberPath(path, "bones")});
+        pendingBones_.push_back({ index, &bones, memberPath(path, "bones") });
     }
-    if (code == SpriteCode) {
-        object.width = floatOr(value, "width", path, 1);
-        object.height = floatOr(value, "height", path, 1);
-    }
-    if (hasTarget(code)) {
+}
+
+// Cameras and lights: their target, lens, colour and cone.
+void SceneReader::readAim(const json& value, std::size_t index, const ObjectKind& kind)
+{
+    const std::string& path = objectPaths_[index];
+    SceneFileObject& object = build_.file.objects[index];
+    if (hasTarget(kind.code)) {
         const json& target = memberOf(value, "target");
         if (target.is_null()) {
-            failAt(memberPath(path, "target"), "missing: a " + std::string(kind.name) + " is aimed at a target object");
+            failAt(memberPath(path, "target"),
+                "missing: a " + std::string(kind.name) + " is aimed at a target object");
         }
         object.targetIndex = objectAt(target, memberPath(path, "target"));
     }
-    if (code == CameraCode) {
+    if (kind.code == CameraCode) {
         object.fov = floatOr(value, "fov", path, quarterTurn);
         object.farPlane = floatOr(value, "far", path, 1000);
         object.fovTrack = Controller1D(object.fov);
     }
-    if (isLight(code)) {
+    if (isLight(kind.code)) {
         const json& colour = memberOf(value, "colour");
-        object.colour = colour.is_null() ? D3DXVECTOR3(1, 1, 1) : vectorAt(colour, memberPath(path, "colour"));
+        object.colour
+            = colour.is_null() ? D3DXVECTOR3(1, 1, 1) : vectorAt(colour, memberPath(path, "colour"));
         object.colourTrack = Controller3D(object.colour);
     }
-    if (code == MappedLightCode) {
+    if (kind.code == MappedLightCode) {
         object.coneAngle = floatOr(value, "cone", path, quarterTurn);
     }
-    if (code == SpotLightCode) {
+    if (kind.code == SpotLightCode) {
         object.theta = floatOr(value, "theta", path, 0.5f);
         object.phi = floatOr(value, "phi", path, 1.0f);
     }
-    if (code == ForceCode) {
-        const json& point = memberOf(value, "point");
-        object.flags = !point.is_null() && boolAt(point, memberPath(path, "point")) ? 1 : 0;
-    }
-    if (code == ParticleSystemCode) {
-        readParticleLinks(value, path, object);
-    }
 }
 
-void SceneReader::readTracks(const json& value, const std::string& path, const ObjectKind& kind, SceneFileObject& object)
+void SceneReader::readTracks(
+    const json& value, const std::string& path, const ObjectKind& kind, SceneFileObject& object)
 {
     requireMembers(value, path, kind.tracks);
     for (const auto& [name, track] : value.items()) {
@@ -344,7 +378,8 @@ void SceneReader::readParticleLinks(const json& value, const std::string& path, 
         failAt(forcesPath, "expected an array of at most 254 forces");
     }
     if (!forces.empty() && emitter.is_null()) {
-        failAt(forcesPath, "forces act only with an emitter (the player takes the first listed force as the emitter)");
+        failAt(forcesPath,
+            "forces act only with an emitter (the player takes the first listed force as the emitter)");
     }
     for (std::size_t i = 0; i < forces.size(); ++i) {
         object.objectIndices.push_back(forceAt(forces[i], indexPath(forcesPath, i)));
@@ -372,8 +407,9 @@ std::uint16_t SceneReader::forceAt(const json& value, const std::string& path) c
 {
     const std::uint16_t index = objectAt(value, path);
     if (build_.file.objects[index].type != ForceCode) {
-        failAt(path, "\"" + build_.file.objects[index].name + "\" is a "
-                         + objectKindOf(build_.file.objects[index].type)->name + ", not a force");
+        failAt(path,
+            "\"" + build_.file.objects[index].name + "\" is a "
+                + objectKindOf(build_.file.objects[index].type)->name + ", not a force");
     }
     return index;
 }
@@ -403,7 +439,8 @@ void SceneReader::checkParentChains() const
         std::size_t steps = 0;
         for (std::uint16_t at = objects[i].parentIndex; at != noObjectIndex; at = objects[at].parentIndex) {
             if (at == i || ++steps > objects.size()) {
-                failAt(memberPath(objectPaths_[i], "parent"), "the chain of parents comes back to this object");
+                failAt(
+                    memberPath(objectPaths_[i], "parent"), "the chain of parents comes back to this object");
             }
         }
     }
@@ -415,7 +452,7 @@ void SceneReader::readBones(const PendingBones& pending)
     for (std::size_t i = 0; i < pending.bones->size(); ++i) {
         const json& value = (*pending.bones)[i];
         const std::string path = indexPath(pending.path, i);
-        requireMembers(value, path, {"object", "reference"});
+        requireMembers(value, path, { "object", "reference" });
         const json& object = memberOf(value, "object");
         if (object.is_null()) {
             failAt(memberPath(path, "object"), "missing: the object that moves this bone");
@@ -423,10 +460,11 @@ void SceneReader::readBones(const PendingBones& pending)
         SceneFileBone bone;
         bone.objectIndex = objectAt(object, memberPath(path, "object"));
         if (const json& reference = memberOf(value, "reference"); !reference.is_null()) {
-            requireMembers(reference, memberPath(path, "reference"), {"position", "axis", "angle", "scale"});
+            requireMembers(
+                reference, memberPath(path, "reference"), { "position", "axis", "angle", "scale" });
             bone.reference = transformAt(reference, memberPath(path, "reference"));
         } else if (const auto reference = boneReference(restWorld(build_.file.objects, pending.object),
-                                                         restWorld(build_.file.objects, bone.objectIndex))) {
+                       restWorld(build_.file.objects, bone.objectIndex))) {
             bone.reference = *reference;
         } else {
             failAt(path, "the bone's rest pose is scaled unevenly or mirrored; give its \"reference\"");
@@ -451,16 +489,17 @@ void SceneReader::finishMesh(PendingMesh& pending)
         const D3DXMATRIX meshRest = restWorld(build_.file.objects, pending.object);
         std::vector<float> coordinates;
         for (const SceneFileBone& bone : object.bones) {
-            const D3DXVECTOR3 rest = restPositionIn(meshRest, restWorld(build_.file.objects, bone.objectIndex));
+            const D3DXVECTOR3 rest
+                = restPositionIn(meshRest, restWorld(build_.file.objects, bone.objectIndex));
             coordinates.push_back(axis == 0 ? rest.x : axis == 1 ? rest.y : rest.z);
             if (coordinates.size() > 1 && !(coordinates.back() > coordinates[coordinates.size() - 2])) {
                 failAt(memberPath(memberPath(pending.path, "weights"), "along"),
-                       "the bones' rest positions must increase along the axis in bone order");
+                    "the bones' rest positions must increase along the axis in bone order");
             }
         }
         weightAlongAxis(geometry, axis, coordinates);
     }
-    build_.geometries.push_back({object.geometryName, std::move(geometry)});
+    build_.geometries.push_back({ object.geometryName, std::move(geometry) });
 }
 
 // A mesh draws only plain geometry and a skinned mesh only weighted geometry.
@@ -478,8 +517,9 @@ void SceneReader::checkGeometryKinds() const
         }
         if (it->second != (object.type == SkinnedMeshCode)) {
             failAt(memberPath(objectPaths_[i], "geometry"),
-                   "\"" + object.geometryName + "\" " + (it->second ? "has weights; a mesh needs a geometry without"
-                                                               : "has no weights; a skinned mesh needs them"));
+                "\"" + object.geometryName + "\" "
+                    + (it->second ? "has weights; a mesh needs a geometry without"
+                                  : "has no weights; a skinned mesh needs them"));
         }
     }
 }

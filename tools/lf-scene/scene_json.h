@@ -41,7 +41,8 @@
 //   "spot_light"         "colour", "target", "theta", "phi" (radians, 0.5 and 1.0); roll
 //   "directional_light"  "colour", "target"; roll
 //   "mapped_light"       "colour", "target", "cone" (radians, 0.7853982); roll
-//   "force"              "point": true for a pull towards the force's parent
+//   "force"              "point": true weakens its push (along its offset from its parent)
+//                        with the square of a particle's distance from the parent
 //   "particle_system"    "material", "flags", "emitter" (a force), "forces" ([forces])
 // "material" is a material's name or position; without it the player's default material is
 // used. "flags" is the stored byte (meshes: 1 shadow receiver, 2 shadow caster; sprites and
@@ -61,7 +62,7 @@ struct GeometryOutput {
 
 struct SceneBuild {
     SceneFile file;
-    std::vector<GeometryOutput> geometries;  // in the order objects define them
+    std::vector<GeometryOutput> geometries; // in the order objects define them
 };
 
 SceneBuild sceneAt(const json& description);

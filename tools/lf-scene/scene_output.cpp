@@ -50,9 +50,9 @@ void removeAll(const std::vector<fs::path>& paths)
 std::vector<OutputFile> encodeScene(const SceneBuild& build, const std::string& sceneName)
 {
     std::vector<OutputFile> files;
-    files.push_back({sceneName, writeSceneFile(build.file), true});
+    files.push_back({ sceneName, writeSceneFile(build.file), true });
     for (const GeometryOutput& geometry : build.geometries) {
-        files.push_back({geometry.name, writeGeometryFile(geometry.geometry), false});
+        files.push_back({ geometry.name, writeGeometryFile(geometry.geometry), false });
     }
     return files;
 }
@@ -74,7 +74,8 @@ void writeSceneOutputs(const std::string& folder, const std::vector<OutputFile>&
         for (std::size_t i = 0; i < files.size(); ++i) {
             fs::rename(temporaries[i], fs::path(folder) / files[i].name, error);
             if (error) {
-                throw ToolError((fs::path(folder) / files[i].name).string() + ": cannot write: " + error.message());
+                throw ToolError(
+                    (fs::path(folder) / files[i].name).string() + ": cannot write: " + error.message());
             }
         }
     } catch (...) {

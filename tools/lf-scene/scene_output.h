@@ -1,8 +1,9 @@
 #pragma once
-// The files a scene description builds, written all or nothing: each goes to a temporary
-// file in the output folder, is read back from disk with the player's own readers (and must
-// write back to the same bytes), and only when every file has passed are they renamed to
-// their names. On any failure the temporary files are removed and ToolError names the file.
+// The files a scene description builds: each goes to a temporary file in the output folder,
+// is read back from disk with the player's own readers (and must write back to the same
+// bytes), and only when every file has passed are they renamed to their names, so a failure
+// leaves the names as they were. On a failure the temporary files are removed and ToolError
+// names the file.
 #include "scene_json.h"
 
 #include <cstdint>

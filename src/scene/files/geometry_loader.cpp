@@ -227,12 +227,7 @@ void SceneLibrary::loadGeometries()
                              std::to_string(bones) + ", BlendedVP " + processing(blendedUsage) + "\r\n";
     OutputDebugStringA(line.c_str());
 
-    for (IDirect3DVertexBuffer8* buffer : vertexBuffers)
-        buffer->Release();
-    vertexBuffers.clear();
-    for (IDirect3DIndexBuffer8* buffer : indexBuffers)
-        buffer->Release();
-    indexBuffers.clear();
+    releaseBuffers();
 
     const D3DCAPS8& caps = display.caps;
     const UINT vertexLimit = std::min({caps.MaxPrimitiveCount, caps.MaxVertexIndex, DWORD{0xFFFF}});

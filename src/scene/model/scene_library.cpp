@@ -72,13 +72,18 @@ Scene* SceneLibrary::findScene(const std::string& name)
 void SceneLibrary::destroy()
 {
     scenes.clear();
+    releaseBuffers();
+    geometries.clear();
+}
+
+void SceneLibrary::releaseBuffers()
+{
     for (IDirect3DVertexBuffer8* buffer : vertexBuffers)
         buffer->Release();
     vertexBuffers.clear();
     for (IDirect3DIndexBuffer8* buffer : indexBuffers)
         buffer->Release();
     indexBuffers.clear();
-    geometries.clear();
 }
 
 void SceneLibrary::applyPack(Scene& scene, std::string_view packText)

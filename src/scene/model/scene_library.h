@@ -54,6 +54,8 @@ public:
     }
     // Reads every registered geometry file, fills the shared buffers and binds every object.
     void loadGeometries();
+    // Releases every shared vertex and index buffer and empties both lists.
+    void releaseBuffers();
 
     std::map<std::string, std::unique_ptr<Scene>> scenes;
     std::map<std::string, GeometryEntry> geometries;

@@ -83,6 +83,12 @@ struct TextureSpec {
     std::int32_t testingThreshold = 0;
 };
 
+// Any other file of the show's archive (a scroller's text, for one).
+struct ShowFile {
+    std::string name;
+    test::Bytes bytes;
+};
+
 // The archive and the two resource libraries the effects read. Built by open() on the
 // installed device and display context; the libraries and the archive go with the object,
 // which must therefore go before the device.
@@ -90,7 +96,8 @@ class ShowResources {
 public:
     // envmapSize: the "envmap_size" code of the environment cube map (0: none).
     ShowResources(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {}, std::int32_t envmapSize = 0)
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {},
+                  std::int32_t envmapSize = 0)
     {
         archive.marker().mainHeader();
         PropertySet targets;
@@ -113,6 +120,8 @@ public:
             archive.file(textures[i].filename, textures[i].picture);
         }
         archive.file("textures.bin", test::bytesOf(list.write()));
+        for (const ShowFile& file : files)
+            archive.file(file.name, file.bytes);
         archive.end();
 
         const std::string path = (folder.path() / "show").string();
@@ -147,9 +156,9 @@ private:
 class EffectTraceTest : public ResourceFixture {
 protected:
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
     {
-        show.emplace(std::move(targetKinds), cinemascope, textures);
+        show.emplace(std::move(targetKinds), cinemascope, textures, files);
         device().clearCalls();
     }
 
@@ -195,9 +204,10 @@ protected:
     }
 
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {}, std::int32_t envmapSize = 0)
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {},
+                  std::int32_t envmapSize = 0)
     {
-        show.emplace(std::move(targetKinds), cinemascope, textures, envmapSize);
+        show.emplace(std::move(targetKinds), cinemascope, textures, files, envmapSize);
     }
 
     // A frame as the main loop starts it, on a back buffer whose letterbox bars are black

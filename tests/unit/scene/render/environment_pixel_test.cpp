@@ -26,7 +26,7 @@ protected:
     {
         EffectPixelTest::SetUp();
         const std::vector<D3DCOLOR> white(4, 0xFFFFFFFF);
-        openShow({ 5 }, 0, { { "white.tga", lftest::tgaPicture(2, 2, white) } }, 1);
+        openShow({ 5 }, 0, { { "white.tga", lftest::tgaPicture(2, 2, white) } }, {}, 1);
         makeSquare();
     }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-SceneFileObject node(std::uint16_t parent, const D3DXVECTOR3& position, const D3DXVECTOR3& axis, float angle, float scale)
+SceneFileObject node(
+    std::uint16_t parent, const D3DXVECTOR3& position, const D3DXVECTOR3& axis, float angle, float scale)
 {
     SceneFileObject object;
     object.parentIndex = parent;
@@ -32,10 +33,9 @@ TEST(BonePose, DefaultReferenceKeepsTheMeshWhereItRestsWhileTheBonesRest)
     D3DXVECTOR3 tilted(1, 2, -0.5f);
     D3DXVec3Normalize(&tilted, &tilted);
     const std::vector<SceneFileObject> objects = {
-        node(noObjectIndex, {1, 2, 3}, {0, 1, 0}, 0.7f, 2.0f),
-        node(0, {0, 1.5f, 0}, tilted, 2.9f, 0.5f),
-        node(1, {0.25f, 1, -1}, {1, 0, 0}, -3.1f, 1.0f),
-        node(noObjectIndex, {4, 0, -2}, {0, 0, 1}, 0.4f, 3.0f),  // the mesh
+        node(noObjectIndex, { 1, 2, 3 }, { 0, 1, 0 }, 0.7f, 2.0f),
+        node(0, { 0, 1.5f, 0 }, tilted, 2.9f, 0.5f), node(1, { 0.25f, 1, -1 }, { 1, 0, 0 }, -3.1f, 1.0f),
+        node(noObjectIndex, { 4, 0, -2 }, { 0, 0, 1 }, 0.4f, 3.0f), // the mesh
     };
     const D3DXMATRIX mesh = restWorld(objects, 3);
     for (std::size_t bone = 0; bone < 3; ++bone) {
@@ -50,18 +50,19 @@ TEST(BonePose, DefaultReferenceKeepsTheMeshWhereItRestsWhileTheBonesRest)
 
 TEST(BonePose, UnevenOrMirroredScaleHasNoReferenceOfThatForm)
 {
-    SceneFileObject stretched = node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0.3f, 1);
+    SceneFileObject stretched = node(noObjectIndex, { 0, 0, 0 }, { 0, 1, 0 }, 0.3f, 1);
     stretched.transform.scale = D3DXVECTOR3(1, 2, 1);
-    const D3DXMATRIX identity = restWorld({node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0, 1)}, 0);
-    EXPECT_FALSE(boneReference(identity, restWorld({stretched}, 0)));
-    EXPECT_FALSE(boneReference(identity, restWorld({node(noObjectIndex, {0, 0, 0}, {0, 1, 0}, 0, -1)}, 0)));
+    const D3DXMATRIX identity = restWorld({ node(noObjectIndex, { 0, 0, 0 }, { 0, 1, 0 }, 0, 1) }, 0);
+    EXPECT_FALSE(boneReference(identity, restWorld({ stretched }, 0)));
+    EXPECT_FALSE(
+        boneReference(identity, restWorld({ node(noObjectIndex, { 0, 0, 0 }, { 0, 1, 0 }, 0, -1) }, 0)));
 }
 
 TEST(BonePose, RestPositionsInTheMeshsSpace)
 {
     const std::vector<SceneFileObject> objects = {
-        node(noObjectIndex, {4, 0, 2}, {0, 1, 0}, 0, 1),    // bone at the stalk's foot
-        node(noObjectIndex, {4, 2, 2}, {0, 0, 1}, 0, 0.5f),  // the stalk, centred 2 up, half size
+        node(noObjectIndex, { 4, 0, 2 }, { 0, 1, 0 }, 0, 1), // bone at the stalk's foot
+        node(noObjectIndex, { 4, 2, 2 }, { 0, 0, 1 }, 0, 0.5f), // the stalk, centred 2 up, half size
     };
     const D3DXVECTOR3 rest = restPositionIn(restWorld(objects, 1), restWorld(objects, 0));
     EXPECT_NEAR(rest.x, 0.0f, 1e-6f);
@@ -73,22 +74,28 @@ TEST(BonePose, WeightsAlongAnAxisFollowTheEnclosingBones)
 {
     struct Case {
         float y;
-        std::array<float, 3> weights;  // three bones at y = -1, 0, 2: slots 0 and 1 stored
+        std::array<float, 3> weights; // three bones at y = -1, 0, 2: slots 0 and 1 stored
     };
     const Case cases[] = {
-        {-3.0f, {1, 0, 0}},  {-1.0f, {1, 0, 0}}, {-0.25f, {0.25f, 0.75f, 0}},
-        {0.0f, {0, 1, 0}},   {0.5f, {0, 0.75f, 0}}, {2.0f, {0, 0, 0}}, {9.0f, {0, 0, 0}},
+        { -3.0f, { 1, 0, 0 } },
+        { -1.0f, { 1, 0, 0 } },
+        { -0.25f, { 0.25f, 0.75f, 0 } },
+        { 0.0f, { 0, 1, 0 } },
+        { 0.5f, { 0, 0.75f, 0 } },
+        { 2.0f, { 0, 0, 0 } },
+        { 9.0f, { 0, 0, 0 } },
     };
     GeometryFile mesh;
     for (const Case& c : cases) {
-        mesh.positions.push_back({5, c.y, -5});
+        mesh.positions.push_back({ 5, c.y, -5 });
     }
-    weightAlongAxis(mesh, 1, {-1, 0, 2});
+    weightAlongAxis(mesh, 1, { -1, 0, 2 });
     ASSERT_EQ(mesh.weightCount, 3);
     ASSERT_EQ(mesh.weights.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         for (int slot = 0; slot < 3; ++slot) {
-            EXPECT_FLOAT_EQ(mesh.weights[i][slot], cases[i].weights[slot]) << "y " << cases[i].y << " slot " << slot;
+            EXPECT_FLOAT_EQ(mesh.weights[i][slot], cases[i].weights[slot])
+                << "y " << cases[i].y << " slot " << slot;
         }
     }
 }

@@ -16,7 +16,7 @@ struct PrimitiveCase {
     const char* name;
     std::function<PrimitiveCounts()> counts;
     std::function<GeometryFile()> build;
-    float volume;  // 0 for an open surface
+    float volume; // 0 for an open surface
     float tolerance;
 };
 
@@ -39,10 +39,10 @@ float signedVolume(const GeometryFile& mesh)
 template <typename Shape>
 PrimitiveCase shapeCase(const char* name, Shape shape, float volume, float tolerance)
 {
-    return {name, [shape] { return countOf(shape); }, [shape] { return build(shape); }, volume, tolerance};
+    return { name, [shape] { return countOf(shape); }, [shape] { return build(shape); }, volume, tolerance };
 }
 
-class Primitives : public ::testing::TestWithParam<PrimitiveCase> {};
+class Primitives : public ::testing::TestWithParam<PrimitiveCase> { };
 
 TEST_P(Primitives, AreWellFormedAndFaceOutwards)
 {
@@ -68,7 +68,8 @@ TEST_P(Primitives, AreWellFormedAndFaceOutwards)
         D3DXVec3Cross(&face, &ab, &ac);
         ASSERT_GT(D3DXVec3Length(&face), 0.0f) << "degenerate triangle " << i / 3;
         const D3DXVECTOR3 corners = mesh.normals[a] + mesh.normals[b] + mesh.normals[c3];
-        ASSERT_GT(D3DXVec3Dot(&face, &corners), 0.0f) << "triangle " << i / 3 << " faces away from its normals";
+        ASSERT_GT(D3DXVec3Dot(&face, &corners), 0.0f)
+            << "triangle " << i / 3 << " faces away from its normals";
     }
     for (const auto& uv : mesh.uvs) {
         ASSERT_GE(uv[0], 0.0f);
@@ -81,20 +82,19 @@ TEST_P(Primitives, AreWellFormedAndFaceOutwards)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, Primitives,
-    ::testing::Values(shapeCase("box", BoxShape{{2, 3, 4}, {1, 2, 3}}, 24.0f, 1e-5f),
-                      shapeCase("plane", PlaneShape{{4, 2}, {3, 2}}, 0, 0),
-                      // Fine tessellations come close to the round solids' volumes.
-                      shapeCase("sphere", SphereShape{2, 64, 32}, 4.0f / 3 * pi * 8, 0.01f),
-                      shapeCase("cylinder", CylinderShape{0.5f, 3, 64, 4, true}, pi * 0.25f * 3, 0.01f),
-                      shapeCase("open_cylinder", CylinderShape{0.5f, 3, 16, 2, false}, 0, 0),
-                      shapeCase("torus", TorusShape{2, 0.5f, 64, 32}, 2 * pi * pi * 2 * 0.25f, 0.01f)),
+INSTANTIATE_TEST_SUITE_P(Shapes, Primitives,
+    ::testing::Values(shapeCase("box", BoxShape { { 2, 3, 4 }, { 1, 2, 3 } }, 24.0f, 1e-5f),
+        shapeCase("plane", PlaneShape { { 4, 2 }, { 3, 2 } }, 0, 0),
+        // Fine tessellations come close to the round solids' volumes.
+        shapeCase("sphere", SphereShape { 2, 64, 32 }, 4.0f / 3 * pi * 8, 0.01f),
+        shapeCase("cylinder", CylinderShape { 0.5f, 3, 64, 4, true }, pi * 0.25f * 3, 0.01f),
+        shapeCase("open_cylinder", CylinderShape { 0.5f, 3, 16, 2, false }, 0, 0),
+        shapeCase("torus", TorusShape { 2, 0.5f, 64, 32 }, 2 * pi * pi * 2 * 0.25f, 0.01f)),
     [](const ::testing::TestParamInfo<PrimitiveCase>& info) { return std::string(info.param.name); });
 
 TEST(Primitives, PlaneFacesUpWithTheTextureTopAtFarZ)
 {
-    const GeometryFile plane = build(PlaneShape{{4, 2}, {1, 1}});
+    const GeometryFile plane = build(PlaneShape { { 4, 2 }, { 1, 1 } });
     for (std::size_t i = 0; i < plane.vertexCount(); ++i) {
         EXPECT_EQ(plane.normals[i], D3DXVECTOR3(0, 1, 0));
         EXPECT_FLOAT_EQ(plane.uvs[i][0], plane.positions[i].x / 4 + 0.5f);

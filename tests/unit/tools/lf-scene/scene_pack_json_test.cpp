@@ -4,6 +4,7 @@
 #include "data/property_set.h"
 #include "props_json.h"
 #include "scene/model/material.h"
+#include "scene/model/scene_params.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,18 @@ const char* const scenes = R"({
   }
 })";
 
-TEST(ScenePackJson, MaterialOverridesReachTheMaterial)
+TEST(ScenePackJson, ParamsAndMaterialOverridesReachTheirRecords)
 {
     const PropertySet list(propertyTextFromJson(parseJsonText(scenes)));
     ASSERT_EQ(list.get("Type"), "SceneList");
     const PropertySet pack(list.get("hall.scn"));
     ASSERT_EQ(pack.get("Type"), "ScenePack");
-    const PropertySet params(pack.get("Params"));
-    std::int32_t fog = 0;
-    params.getBytes("fog_percentage", &fog, sizeof fog);
-    EXPECT_EQ(fog, 40);
+    SceneParams params;
+    params.readProps(pack.get("Params"));
+    EXPECT_EQ(params.fog_percentage, 40);
+    EXPECT_EQ(params.bg_color, 0x00102030u);
+    EXPECT_EQ(params.fog_color, 0x00102030u);
+    EXPECT_EQ(params.ambient_color, 0x00303030u);
 
     Material material;
     material.readProps(PropertySet(pack.get("Materials")).get("skin"));

@@ -53,16 +53,17 @@ TEST(SceneRoundTrip, BuildDumpBuildGivesTheSameBytes)
 {
     const SceneBuild first = sceneAt(json::parse(everything));
     const std::vector<OutputFile> files = encodeScene(first, "all.scn");
-    ASSERT_EQ(files.size(), 4u);  // floor, tail and tri geometry
+    ASSERT_EQ(files.size(), 4u); // floor, tail and tri geometry
 
     const std::string dumped = layoutJson(sceneJson(readSceneFile(files[0].bytes, "all.scn")));
     const SceneBuild second = sceneAt(json::parse(dumped));
     EXPECT_EQ(writeSceneFile(second.file), files[0].bytes) << dumped;
-    EXPECT_TRUE(second.geometries.empty());  // a dumped scene names its geometry
+    EXPECT_TRUE(second.geometries.empty()); // a dumped scene names its geometry
 
     for (std::size_t i = 1; i < files.size(); ++i) {
         const std::string mesh = layoutJson(geometryJson(readGeometryFile(files[i].bytes, files[i].name)));
-        EXPECT_EQ(writeGeometryFile(meshAt(json::parse(mesh), "mesh").geometry), files[i].bytes) << files[i].name;
+        EXPECT_EQ(writeGeometryFile(meshAt(json::parse(mesh), "mesh").geometry), files[i].bytes)
+            << files[i].name;
     }
 }
 
@@ -72,7 +73,7 @@ TEST(SceneRoundTrip, DumpLeavesOutWhatBuildsBackByDefault)
         {"name": "n", "type": "node"}, {"type": "camera", "target": "n", "position": [0, 0, -5]}]})"));
     const std::vector<OutputFile> files = encodeScene(build, "small.scn");
     EXPECT_EQ(layoutJson(sceneJson(readSceneFile(files[0].bytes, "small.scn"))),
-              R"({
+        R"({
   "loop": 10,
   "objects": [
     {"name": "n", "type": "node"},

@@ -45,8 +45,9 @@ TEST_F(LfScene, BuildWritesTheSceneAndItsGeometryAndDumpBuildsBack)
     writeWholeFile(path("hall.json"), hall);
     const ToolRun build = run("build " + path("hall.json") + " -o " + path("out"));
     ASSERT_EQ(build.status, 0) << build.output;
-    EXPECT_EQ(build.output, "lf-scene: wrote " + path("out/hall.scn") + " (" +
-                                std::to_string(readWholeFile(path("out/hall.scn")).size()) + " bytes) and 2 geometry files\n");
+    EXPECT_EQ(build.output,
+        "lf-scene: wrote " + path("out/hall.scn") + " ("
+            + std::to_string(readWholeFile(path("out/hall.scn")).size()) + " bytes) and 2 geometry files\n");
     EXPECT_TRUE(std::filesystem::exists(path("out/floor.geo")));
     EXPECT_TRUE(std::filesystem::exists(path("out/ball.geo")));
 
@@ -67,7 +68,8 @@ TEST_F(LfScene, BadInputNamesTheFileAndWritesNothing)
     writeWholeFile(path("hall.json"), broken);
     const ToolRun semantic = run("build " + path("hall.json") + " -o " + path("out"));
     EXPECT_EQ(semantic.status, 1);
-    EXPECT_EQ(semantic.output, "lf-scene: " + path("hall.json") + ": objects[2].target: no object named \"arm\"\n");
+    EXPECT_EQ(
+        semantic.output, "lf-scene: " + path("hall.json") + ": objects[2].target: no object named \"arm\"\n");
     EXPECT_FALSE(std::filesystem::exists(path("out")));
 
     writeWholeFile(path("syntax.json"), "{\n  \"loop\": 1,,\n}\n");
@@ -80,8 +82,9 @@ TEST_F(LfScene, BadInputNamesTheFileAndWritesNothing)
     writeWholeFile(path("text.txt"), "hello");
     const ToolRun foreign = run("dump " + path("text.txt"));
     EXPECT_EQ(foreign.status, 1);
-    EXPECT_EQ(foreign.output, "lf-scene: " + path("text.txt")
-                                  + ": neither a scene file (\"SCNE\") nor a geometry file (\"GEOM\")\n");
+    EXPECT_EQ(foreign.output,
+        "lf-scene: " + path("text.txt")
+            + ": neither a scene file (\"SCNE\") nor a geometry file (\"GEOM\")\n");
 
     EXPECT_EQ(run("compile x").status, 2);
     EXPECT_EQ(run("build").status, 2);
