@@ -62,7 +62,10 @@ D3DXVECTOR3 rotatedAbout(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float an
 
 std::uint32_t nextRandom24()
 {
-    *randomSeed *= 134775813u;
+    // A multiplication alone keeps every factor of two of the state: a seed of 0 (a tick
+    // count of 0) would draw nothing but 0, and a seed with n trailing zero bits would draw
+    // n dead low bits for good. The state is made odd first, which an odd seed already is.
+    *randomSeed = (*randomSeed | 1u) * 134775813u;
     return *randomSeed & 0x00FFFFFFu;
 }
 

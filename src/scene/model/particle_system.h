@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// Steps the program-wide RandomSeed (state x 134775813) and returns its low 24 bits.
+// Steps the program-wide RandomSeed (state x 134775813, the state made odd first) and
+// returns its low 24 bits.
 std::uint32_t nextRandom24();
 
 struct ParticleSys : public PropertyRecord {

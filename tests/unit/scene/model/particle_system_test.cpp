@@ -55,6 +55,20 @@ protected:
     ParticleSystemObject system;
 };
 
+TEST_F(ParticleTest, SeedsWithoutOddBitsStillDrawEveryBit)
+{
+    // A tick count of 0, or one with many trailing zero bits, seeds the generator too.
+    for (const std::uint32_t start : { 0u, 1u << 24, 3u << 30, 6u }) {
+        seed = start;
+        std::uint32_t seenBits = 0;
+        for (int i = 0; i < 16; ++i)
+            seenBits |= nextRandom24();
+        // Of an odd state times the multiplier the two lowest bits never change; all the
+        // others do within a few draws.
+        EXPECT_EQ(seenBits & 0x00FFFFFCu, 0x00FFFFFCu) << start;
+    }
+}
+
 TEST_F(ParticleTest, BirthsFollowTheRateWithinTheFreeCapacity)
 {
     for (const std::uint32_t start : { 1u, 777u, 99991u, 123456789u }) {
