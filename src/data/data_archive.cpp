@@ -81,12 +81,9 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
         f.flags = block.flags;
         f.packSize = readLe32(fields);
         f.unpSize = readLe32(fields + 4);
-        f.hostOs = fields[8];
         f.fileCrc = readLe32(fields + 9);
-        f.fileTime = readLe32(fields + 13);
         block.unpVer = fields[17];
         f.method = fields[18];
-        f.attributes = readLe32(fields + 21);
         if (block.flags & rar::fileLarge) {
             std::uint8_t high[8];
             stream.read(high, sizeof high);

@@ -87,25 +87,27 @@ void RarUnpacker::append(const void* data, std::size_t size)
 void RarUnpacker::appendHeader(const CompressedFile& file)
 {
     // A new-style sub-block (0x7A) is handed over as a file block: UnRAR's file interface
-    // skips sub-blocks, and the walk unpacks both kinds alike.
+    // skips sub-blocks, and the walk unpacks both kinds alike. Of the flags only the solid and
+    // large-size bits pass; the dictionary is always the largest, so UnRAR's window never
+    // shrinks below what a file's data reaches back to (nor reads 0xE0 as a directory).
     const bool large = (file.flags & rar::fileLarge) != 0;
     const std::size_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + file.rawName.size();
     if (size > 0xFFFF)
         raiseFailure(corrupt);
-    const std::uint16_t kept =
-        rar::fileSolid | rar::fileDictionaryMask | rar::fileLarge | rar::fileUnicodeName;
+    const std::uint16_t flags =
+        (file.flags & (rar::fileSolid | rar::fileLarge)) | rar::fileDictionary4M | rar::longBlock;
     std::vector<std::uint8_t> body{rar::fileBlock};
-    appendLe16(body, (file.flags & kept) | rar::longBlock);
+    appendLe16(body, flags);
     appendLe16(body, static_cast<std::uint32_t>(size));
     appendLe32(body, file.packSize);
     appendLe32(body, static_cast<std::uint32_t>(file.unpSize));
-    body.push_back(file.hostOs);
+    body.push_back(rar::hostWindows);
     appendLe32(body, file.fileCrc);
-    appendLe32(body, file.fileTime);
+    appendLe32(body, 0);  // FTIME
     body.push_back(rar::unpackVersion29);
     body.push_back(file.method);
     appendLe16(body, static_cast<std::uint32_t>(file.rawName.size()));
-    appendLe32(body, file.attributes);
+    appendLe32(body, rar::attributeArchive);
     if (large) {
         appendLe32(body, 0);
         appendLe32(body, static_cast<std::uint32_t>(file.unpSize >> 32));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -235,6 +237,36 @@ TEST(DataArchive, CompressedFilesSubBlocksAndSolidChains)
     const std::map<std::string, Bytes> expected = {
         {"first.bin", first}, {"stored.bin", bytesOf("between")}, {"second.bin", second}, {"sub", third}};
     EXPECT_EQ(loaded.files(), expected);
+}
+
+TEST(DataArchive, NoFilesDictionaryBitsChangeWhatIsUnpacked)
+{
+    // Noise, then its start again 2.25 MiB back: further than a small window reaches. Each
+    // dictionary value a header can carry (0xE0 included) must unpack the same bytes.
+    Bytes data(9u << 18);
+    std::mt19937 random(23);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(random());
+    std::copy(data.begin(), data.begin() + (1 << 18), data.end() - (1 << 18));
+    Lz29Encoder encoder(LzLevel::forLevel(1));
+    const Bytes packed = encoder.compress(data, false);
+    ASSERT_LT(packed.size(), data.size() - 200000) << "the repeat must be packed as a match";
+    ArchiveBuilder archive = withMain();
+    std::map<std::string, Bytes> expected;
+    for (std::uint16_t bits = 0; bits < 8; ++bits) {
+        const std::string name = "dictionary" + std::to_string(bits) + ".bin";
+        archive.file(name, packed,
+                     FileSpec()
+                         .withFlags(static_cast<std::uint16_t>(rar::longBlock | bits << 5))
+                         .withMethod(0x33)
+                         .withUnpSize(static_cast<std::uint32_t>(data.size())));
+        expected[name] = data;
+    }
+    test::TempFolder folder;
+    test::writeShow(folder / "show", archive.end().bytes);
+    const DataArchive loaded((folder / "show").c_str());
+    for (const auto& [name, bytes] : expected)
+        EXPECT_TRUE(loaded.files().at(name) == bytes) << name;
 }
 
 TEST(DataArchive, LargeFilesAcrossReadChunksAndReplacedEntries)
