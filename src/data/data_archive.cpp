@@ -89,9 +89,9 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
             stream.read(high, sizeof high);
             f.unpSize |= static_cast<std::uint64_t>(readLe32(high + 4)) << 32;
         }
-        f.rawName.resize(readLe16(fields + 19));
-        stream.read(f.rawName.data(), static_cast<DWORD>(f.rawName.size()));
-        block.name = entryName(f.rawName);
+        std::vector<std::uint8_t> rawName(readLe16(fields + 19));
+        stream.read(rawName.data(), static_cast<DWORD>(rawName.size()));
+        block.name = entryName(rawName);
         block.next = offsetAfter(offset, std::uint64_t{block.size} + f.packSize);
         return block;
     }

@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* corrupt = "Data file is corrupt";
 constexpr std::uint32_t copyChunk = 1u << 18;
+// The name every file is handed to UnRAR under: the walk keeps the real one, which UnRAR
+// need not see (it refuses an empty name in a non-solid archive).
+constexpr std::uint8_t unpackedName[] = {'f'};
 
 // Where UnRAR's data callback appends the unpacked bytes of the file being processed: an entry
 // with room reserved for `size` bytes, so appending never reallocates (nor throws).
@@ -91,14 +94,12 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
     // large-size bits pass; the dictionary is always the largest, so UnRAR's window never
     // shrinks below what a file's data reaches back to (nor reads 0xE0 as a directory).
     const bool large = (file.flags & rar::fileLarge) != 0;
-    const std::size_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + file.rawName.size();
-    if (size > 0xFFFF)
-        raiseFailure(corrupt);
+    const std::uint16_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + sizeof unpackedName;
     const std::uint16_t flags =
         (file.flags & (rar::fileSolid | rar::fileLarge)) | rar::fileDictionary4M | rar::longBlock;
     std::vector<std::uint8_t> body{rar::fileBlock};
     appendLe16(body, flags);
-    appendLe16(body, static_cast<std::uint32_t>(size));
+    appendLe16(body, size);
     appendLe32(body, file.packSize);
     appendLe32(body, static_cast<std::uint32_t>(file.unpSize));
     body.push_back(rar::hostWindows);
@@ -106,13 +107,13 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
     appendLe32(body, 0);  // FTIME
     body.push_back(rar::unpackVersion29);
     body.push_back(file.method);
-    appendLe16(body, static_cast<std::uint32_t>(file.rawName.size()));
+    appendLe16(body, sizeof unpackedName);
     appendLe32(body, rar::attributeArchive);
     if (large) {
         appendLe32(body, 0);
         appendLe32(body, static_cast<std::uint32_t>(file.unpSize >> 32));
     }
-    body.insert(body.end(), file.rawName.begin(), file.rawName.end());
+    body.insert(body.end(), std::begin(unpackedName), std::end(unpackedName));
     const auto header = withHeaderCrc(body);
     append(header.data(), header.size());
 }

@@ -15,7 +15,7 @@
 class ArchiveStream;
 
 // The fields of a compressed file block that the unpacker needs. Nothing else of the block
-// reaches UnRAR: the header it reads carries a fixed host, time and attributes, and the
+// reaches UnRAR: the header it reads carries a fixed name, host, time and attributes, and the
 // largest dictionary, so no field of a file can change what is unpacked.
 struct CompressedFile {
     std::uint16_t flags = 0;  // HEAD_FLAGS; 0x10 continues the previous file (solid)
@@ -23,7 +23,6 @@ struct CompressedFile {
     std::uint64_t unpSize = 0;
     std::uint32_t fileCrc = 0;
     std::uint8_t method = 0;
-    std::vector<std::uint8_t> rawName;  // NAME_SIZE bytes as stored
 };
 
 class RarUnpacker {

@@ -161,13 +161,21 @@ TEST(DataArchive, StoredFilesWithServiceAndUnknownBlocksSkipped)
 
 TEST(DataArchive, NamesAndDuplicates)
 {
+    // Names are the walk's alone, whether a file is stored or compressed (an empty one too).
     const std::string longName(1100, 'n');
+    const Bytes text = sample(7000, 11);
+    const auto packedFile = FileSpec()
+                                .withFlags(static_cast<std::uint16_t>(rar::longBlock | rar::fileDictionary4M))
+                                .withMethod(0x33)
+                                .withUnpSize(static_cast<std::uint32_t>(text.size()));
     const Bytes archive = withMain()
                               .file("dup.bin", bytesOf("first, longer version"))
                               .file(std::string("cut.txt\0ignored", 15), bytesOf("c"))
                               .file(longName, bytesOf("l"))
                               .file("a/b/c.bin", bytesOf("abc"))
                               .file("dup.bin", bytesOf("second"))
+                              .file("", compressed(text), packedFile)
+                              .file(std::string("\0", 1), compressed(text), packedFile)
                               .end()
                               .bytes;
     test::TempFolder folder;
@@ -176,7 +184,8 @@ TEST(DataArchive, NamesAndDuplicates)
     const std::map<std::string, Bytes> expected = {{"dup.bin", bytesOf("second")},
                                                    {"cut.txt", bytesOf("c")},
                                                    {std::string(1023, 'n'), bytesOf("l")},
-                                                   {"a\\b\\c.bin", bytesOf("abc")}};
+                                                   {"a\\b\\c.bin", bytesOf("abc")},
+                                                   {"", text}};
     EXPECT_EQ(loaded.files(), expected);
 }
 
