@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -110,20 +109,15 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
     return block;
 }
 
-// The entry for `name`, emptied, with one buffer of the file's final size allocated before any
-// of its data arrives. The bytes are then appended, each written once (no zero-filling first),
-// and a large buffer's pages are brought in beforehand in one call rather than by one page
-// fault per page on first write.
-std::vector<std::uint8_t>& emptyEntry(std::map<std::string, std::vector<std::uint8_t>>& files,
-                                      const std::string& name, std::uint64_t size)
+// Room for a stored file's `size` bytes, allocated whole before its data arrives: the size is
+// backed by bytes that are in the file. The bytes are then appended, each written once (no
+// zero-filling first), and a large buffer's pages are brought in beforehand in one call rather
+// than by one page fault per page on first write.
+void reserveStored(std::vector<std::uint8_t>& entry, std::uint64_t size)
 {
-    auto& entry = files[name];
-    entry.clear();
     try {
         entry.reserve(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        raiseFailure(corrupt);
-    } catch (const std::length_error&) {
         raiseFailure(corrupt);
     }
     if (size >= prefetchFrom) {
@@ -131,7 +125,6 @@ std::vector<std::uint8_t>& emptyEntry(std::map<std::string, std::vector<std::uin
         // A hint: when it is refused, the first writes bring the pages in as usual.
         PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
     }
-    return entry;
 }
 
 // Appends `size` stored bytes to the (empty) entry through `chunk`, one read buffer for the
@@ -195,12 +188,16 @@ DataArchive::DataArchive(const char* path)
         // Packed data running past the end of the file could never be read.
         if (std::uint64_t{block.next} > std::uint64_t{stream.archiveEnd()} + 4)
             raiseFailure(corrupt);
-        auto& entry = emptyEntry(files_, block.name, file.unpSize);
+        auto& entry = files_[block.name];
+        entry.clear();
         stream.seek(block.next - file.packSize);
-        if (stored)
+        if (stored) {
+            reserveStored(entry, file.unpSize);
             readStored(stream, storedBuffer, entry, file.unpSize);
-        else
+        } else {
+            // A compressed file's size is only a claim: its entry follows the bytes unpacked.
             unpacker.unpack(file, stream, entry);
+        }
     }
 }
 

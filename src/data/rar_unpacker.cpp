@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -22,11 +23,28 @@ constexpr std::uint32_t copyChunk = 1u << 18;
 // need not see (it refuses an empty name in a non-solid archive).
 constexpr std::uint8_t unpackedName[] = {'f'};
 
-// Where UnRAR's data callback appends the unpacked bytes of the file being processed: an entry
-// with room reserved for `size` bytes, so appending never reallocates (nor throws).
+// Where UnRAR's data callback appends the unpacked bytes of the file being processed. The
+// entry grows with the bytes UnRAR actually produces (doubling, and never past the size the
+// header claims, which alone commits nothing); a growth that memory cannot back stops UnRAR.
 struct Sink {
-    std::vector<std::uint8_t>* entry = nullptr;
-    std::size_t size = 0;
+    std::vector<std::uint8_t>& entry;
+    std::size_t claim;
+    bool outOfMemory = false;
+
+    bool take(const std::uint8_t* bytes, std::size_t count)
+    {
+        count = std::min(count, claim - entry.size());
+        const std::size_t needed = entry.size() + count;
+        try {
+            if (needed > entry.capacity())
+                entry.reserve(std::min(claim, std::max(needed, 2 * entry.capacity())));
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return false;
+        }
+        entry.insert(entry.end(), bytes, bytes + count);
+        return true;
+    }
 };
 
 int onUnrarMessage(unsigned message, long userData, long p1, long p2)
@@ -34,10 +52,8 @@ int onUnrarMessage(unsigned message, long userData, long p1, long p2)
     if (message != unrar::messageProcessData)
         return -1;  // a volume or password request: nothing the player can answer
     auto* sink = reinterpret_cast<Sink*>(userData);
-    const auto count = std::min(static_cast<std::size_t>(p2), sink->size - sink->entry->size());
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(p1);
-    sink->entry->insert(sink->entry->end(), bytes, bytes + count);
-    return 1;
+    const bool taken = sink->take(reinterpret_cast<const std::uint8_t*>(p1), static_cast<std::size_t>(p2));
+    return taken ? 1 : -1;  // -1 makes UnRAR stop
 }
 
 // A block header with its HEAD_CRC computed over `body` (the fields from HEAD_TYPE on):
@@ -137,7 +153,7 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
     appendHeader(file);
     appendPackedData(stream, file.packSize);
 
-    Sink sink{&entry, static_cast<std::size_t>(file.unpSize)};
+    Sink sink{entry, static_cast<std::size_t>(file.unpSize)};
     if (archive_ == nullptr) {
         std::string path = "/proc/self/fd/" + std::to_string(memoryFile_);
         unrar::OpenArchiveData open{};
@@ -163,7 +179,7 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
         raiseFailure(corrupt);
     const int result = RARProcessFile(archive_, unrar::operationTest, nullptr, nullptr);
     RARSetCallback(archive_, nullptr, 0);
-    if (entry.size() != file.unpSize)
+    if (sink.outOfMemory || entry.size() != file.unpSize)
         raiseFailure(corrupt);
     // File checksums are not verified: a complete file whose only fault is that it does not
     // match FILE_CRC is kept as unpacked (UnRAR reports that as bad data).

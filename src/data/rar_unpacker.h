@@ -35,9 +35,9 @@ public:
     RarUnpacker& operator=(const RarUnpacker&) = delete;
 
     // Pulls file.packSize bytes from `stream` (at the block's packed data) and unpacks them
-    // into `entry`, which arrives empty with room for file.unpSize bytes and leaves holding
-    // them. Raises "Data file is corrupt" when UnRAR fails, reports another file, or delivers
-    // fewer bytes than that.
+    // into `entry`, which arrives empty and leaves holding file.unpSize bytes; it grows only as
+    // the bytes arrive. Raises "Data file is corrupt" when UnRAR fails, reports another file,
+    // or delivers fewer bytes than that, or when memory cannot hold them.
     void unpack(const CompressedFile& file, ArchiveStream& stream, std::vector<std::uint8_t>& entry);
 
 private:

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <random>
 
 namespace {
@@ -276,6 +282,92 @@ TEST(DataArchive, NoFilesDictionaryBitsChangeWhatIsUnpacked)
     const DataArchive loaded((folder / "show").c_str());
     for (const auto& [name, bytes] : expected)
         EXPECT_TRUE(loaded.files().at(name) == bytes) << name;
+}
+
+// What loading a show did in a child process whose address space may grow by `headroom`
+// bytes at most (0: no limit): its failure text and how far its resident memory grew.
+struct ChildLoad {
+    std::string failure;
+    long residentGrowthKb = 0;
+};
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+ChildLoad loadInChild(const std::filesystem::path& show, std::size_t headroom)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const long before = residentKb();
+        if (headroom > 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + headroom;
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        }
+        const std::string failure = loadFailure(show);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const std::string report = std::to_string(usage.ru_maxrss - before) + " " + failure;
+        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    ChildLoad load;
+    std::istringstream in(report);
+    in >> load.residentGrowthKb;
+    in.get();
+    std::getline(in, load.failure);
+    return load;
+}
+
+TEST(DataArchive, MemoryFollowsTheBytesUnpackedNotTheSizeClaimed)
+{
+    // A claim alone commits nothing: the load ends with the archive's error text once the data
+    // runs out, its memory no larger than what was unpacked. A claim whose bytes do arrive but
+    // cannot be held ends with the same text.
+    const Bytes real = sample(3u << 20, 7);
+    const Bytes zeros(64u << 20, 0);
+    const auto claiming = [](std::uint64_t size) {
+        return FileSpec()
+            .withFlags(static_cast<std::uint16_t>(rar::longBlock | rar::fileDictionary4M | rar::fileLarge))
+            .withMethod(0x33)
+            .withUnpSize(static_cast<std::uint32_t>(size))
+            .withUnpSizeHigh(static_cast<std::uint32_t>(size >> 32));
+    };
+    const struct {
+        const char* what;
+        Bytes archive;
+        std::size_t headroom;
+    } cases[] = {
+        {"3 MiB claiming 1 GiB", withMain().file("a.bin", compressed(real), claiming(1u << 30)).end().bytes, 0},
+        {"3 MiB claiming 1 TiB",
+         withMain().file("a.bin", compressed(real), claiming(std::uint64_t{1} << 40)).end().bytes, 0},
+        {"64 MiB with 32 MiB to hold them",
+         withMain().file("a.bin", compressed(zeros), claiming(zeros.size())).end().bytes, 32u << 20},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        test::writeShow(folder / "show", c.archive);
+        const ChildLoad load = loadInChild(folder / "show", c.headroom);
+        EXPECT_EQ(load.failure, corrupt) << c.what;
+        EXPECT_LT(load.residentGrowthKb, 128 * 1024) << c.what;
+    }
 }
 
 TEST(DataArchive, LargeFilesAcrossReadChunksAndReplacedEntries)
