@@ -26,9 +26,14 @@ constexpr std::uint8_t unpackedName[] = {'f'};
 // Where UnRAR's data callback appends the unpacked bytes of the file being processed. The
 // entry grows with the bytes UnRAR actually produces (doubling, and never past the size the
 // header claims, which alone commits nothing); a growth that memory cannot back stops UnRAR.
+// The loading bar follows the unpacking: the packed bytes count as read in the proportion of
+// the file unpacked so far.
 struct Sink {
     std::vector<std::uint8_t>& entry;
     std::size_t claim;
+    ArchiveStream& stream;
+    DWORD packedStart;
+    std::uint32_t packSize;
     bool outOfMemory = false;
 
     bool take(const std::uint8_t* bytes, std::size_t count)
@@ -43,6 +48,10 @@ struct Sink {
             return false;
         }
         entry.insert(entry.end(), bytes, bytes + count);
+        if (claim > 0) {
+            const double unpacked = static_cast<double>(entry.size()) / static_cast<double>(claim);
+            stream.reportProgress(packedStart + static_cast<DWORD>(unpacked * packSize));
+        }
         return true;
     }
 };
@@ -52,8 +61,8 @@ int onUnrarMessage(unsigned message, long userData, long p1, long p2)
     if (message != unrar::messageProcessData)
         return -1;  // a volume or password request: nothing the player can answer
     auto* sink = reinterpret_cast<Sink*>(userData);
-    const bool taken = sink->take(reinterpret_cast<const std::uint8_t*>(p1), static_cast<std::size_t>(p2));
-    return taken ? 1 : -1;  // -1 makes UnRAR stop
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(p1);
+    return sink->take(bytes, static_cast<std::size_t>(p2)) ? 1 : -1;  // -1 makes UnRAR stop
 }
 
 // A block header with its HEAD_CRC computed over `body` (the fields from HEAD_TYPE on):
@@ -137,11 +146,12 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
 void RarUnpacker::appendPackedData(ArchiveStream& stream, std::uint32_t packSize)
 {
     // The unpacker's input is a pull from the stream: min(chunk, packed bytes left) at a time.
+    // These reads leave the loading bar alone; it moves as the bytes are unpacked (Sink).
     if (packSize > 0 && copyBuffer_.empty())
         copyBuffer_.resize(copyChunk);
     for (std::uint32_t left = packSize; left > 0;) {
         const std::uint32_t n = std::min(copyChunk, left);
-        stream.read(copyBuffer_.data(), n);
+        stream.read(copyBuffer_.data(), n, ArchiveStream::Progress::deferred);
         append(copyBuffer_.data(), n);
         left -= n;
     }
@@ -151,9 +161,10 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
                          std::vector<std::uint8_t>& entry)
 {
     appendHeader(file);
+    const DWORD packedStart = stream.tell();
     appendPackedData(stream, file.packSize);
 
-    Sink sink{entry, static_cast<std::size_t>(file.unpSize)};
+    Sink sink{entry, static_cast<std::size_t>(file.unpSize), stream, packedStart, file.packSize};
     if (archive_ == nullptr) {
         std::string path = "/proc/self/fd/" + std::to_string(memoryFile_);
         unrar::OpenArchiveData open{};
@@ -187,4 +198,5 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
                               crc32Update(0, entry.data(), entry.size()) != file.fileCrc;
     if (result != unrar::success && !checksumOnly)
         raiseFailure(corrupt);
+    stream.reportProgress(packedStart + file.packSize);
 }
