@@ -4,6 +4,7 @@
 #include "data/archive_stream.h"
 #include "data/executable_path.h"
 #include "data/little_endian.h"
+#include "data/page_prefetch.h"
 #include "data/rar_format.h"
 #include "data/rar_unpacker.h"
 #include "platform/win32/windows.h"
@@ -18,8 +19,6 @@ constexpr const char* corrupt = "Data file is corrupt";
 constexpr const char* unsupportedSettings = "Unsupported archive settings";
 constexpr const char* unsupportedMethod = "Unsupported compression method";
 constexpr DWORD storedChunk = 1u << 20;
-// Below this size a buffer takes a few page faults, cheaper than asking for its pages.
-constexpr std::uint64_t prefetchFrom = 1u << 16;
 
 struct Block {
     DWORD offset = 0;
@@ -111,8 +110,7 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
 
 // Room for a stored file's `size` bytes, allocated whole before its data arrives: the size is
 // backed by bytes that are in the file. The bytes are then appended, each written once (no
-// zero-filling first), and a large buffer's pages are brought in beforehand in one call rather
-// than by one page fault per page on first write.
+// zero-filling first), and the pages are brought in beforehand.
 void reserveStored(std::vector<std::uint8_t>& entry, std::uint64_t size)
 {
     try {
@@ -120,11 +118,7 @@ void reserveStored(std::vector<std::uint8_t>& entry, std::uint64_t size)
     } catch (const std::bad_alloc&) {
         raiseFailure(corrupt);
     }
-    if (size >= prefetchFrom) {
-        WIN32_MEMORY_RANGE_ENTRY range{entry.data(), static_cast<ULONG_PTR>(size)};
-        // A hint: when it is refused, the first writes bring the pages in as usual.
-        PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
-    }
+    prefetchForWriting(entry.data(), static_cast<std::size_t>(size));
 }
 
 // Appends `size` stored bytes to the (empty) entry through `chunk`, one read buffer for the

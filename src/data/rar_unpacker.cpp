@@ -4,6 +4,7 @@
 #include "data/archive_stream.h"
 #include "data/crc32.h"
 #include "data/little_endian.h"
+#include "data/page_prefetch.h"
 #include "data/rar_format.h"
 #include "data/unrar_api.h"
 
@@ -42,17 +43,28 @@ struct Sink {
         const std::size_t needed = entry.size() + count;
         try {
             if (needed > entry.capacity())
-                entry.reserve(std::min(claim, std::max(needed, 2 * entry.capacity())));
+                grow(std::min(claim, std::max(needed, 2 * entry.capacity())));
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
             return false;
         }
+        // Only the pages of bytes that have arrived are brought in.
+        prefetchForWriting(entry.data() + entry.size(), count);
         entry.insert(entry.end(), bytes, bytes + count);
         if (claim > 0) {
             const double unpacked = static_cast<double>(entry.size()) / static_cast<double>(claim);
             stream.reportProgress(packedStart + static_cast<DWORD>(unpacked * packSize));
         }
         return true;
+    }
+
+    void grow(std::size_t capacity)
+    {
+        std::vector<std::uint8_t> grown;
+        grown.reserve(capacity);
+        prefetchForWriting(grown.data(), entry.size());
+        grown.insert(grown.end(), entry.begin(), entry.end());
+        entry.swap(grown);
     }
 };
 
