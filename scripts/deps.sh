@@ -11,6 +11,7 @@ packages=(
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
+  clang libclang-rt-14-dev
   xvfb xauth
 )
 

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image.h>
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,39 @@ ImageFileType sniff(const std::uint8_t* data, std::size_t size)
     if (startsWith(data, size, "P5", 2) || startsWith(data, size, "P6", 2))
         return ImageFileType::Ppm;
     return ImageFileType::Tga;
+}
+
+// Reads one decimal field of a PPM/PGM header, after whitespace and "#" comments; -1 when
+// there is none.
+long pnmField(const std::uint8_t* data, std::size_t size, std::size_t& at)
+{
+    while (at < size && (std::isspace(data[at]) || data[at] == '#')) {
+        if (data[at] == '#') {
+            while (at < size && data[at] != '\n' && data[at] != '\r')
+                ++at;
+        } else {
+            ++at;
+        }
+    }
+    long value = -1;
+    while (at < size && std::isdigit(data[at]) && value < (1L << 24))
+        value = (value < 0 ? 0 : value * 10) + (data[at++] - '0');
+    return value;
+}
+
+// Whether a binary PPM/PGM is one stb_image can be trusted with: 8-bit samples (maxval up to
+// 255; the decoder's 16-bit path runs off its buffer) and every sample present after the
+// header. The image's sides are checked by the caller.
+bool pnmFits(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t at = 2;
+    const long width = pnmField(data, size, at);
+    const long height = pnmField(data, size, at);
+    const long maxValue = pnmField(data, size, at);
+    if (width <= 0 || height <= 0 || maxValue <= 0 || maxValue > 255 || at >= size)
+        return false;
+    const std::size_t channels = data[1] == '6' ? 3 : 1;
+    return size - (at + 1) >= std::size_t(width) * std::size_t(height) * channels;
 }
 
 PixelFormat formatOfComponents(int components)
@@ -84,6 +118,8 @@ std::optional<ImageFile> decodeImageFile(const void* data, std::size_t size)
     const ImageFileType type = sniff(bytes, size);
     if (type == ImageFileType::Dds)
         return decodeDds(bytes, size);
+    if (type == ImageFileType::Ppm && !pnmFits(bytes, size))
+        return std::nullopt;
     return decodeWithStb(bytes, size, type);
 }
 

@@ -54,9 +54,7 @@ void beginLoadingStage(std::int32_t stage)
 bool startUp(CommandList& commands, DemoClock& clock)
 {
     InitCommonControls();
-    // The particle generator only multiplies its state: an even seed loses low bits for good
-    // and a seed of 0 (a fresh virtual clock) would never change, so the seed is made odd.
-    createIfAbsent(randomSeed, GetTickCount() | 1u);
+    createIfAbsent(randomSeed, GetTickCount());
     createIfAbsent(musicPlayer);
     createIfAbsent(displayContext);
     if (!displayContext->initialise()) {

@@ -178,13 +178,11 @@ int build(const Options& o)
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);
     std::uint64_t total = 0;
-    std::uint64_t packed = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ContentFile& file = files[i];
         const auto data = readFile(file.path);
         const std::uint32_t size = writer.addFile(file.archiveName, data, dosTime(file.modified));
         total += data.size();
-        packed += size;
         if (!o.quiet)
             std::fprintf(stderr, "[%3zu%%] %s  %s -> %s\n", (i + 1) * 100 / files.size(),
                          file.archiveName.c_str(), megabytes(data.size()).c_str(),

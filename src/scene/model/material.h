@@ -59,7 +59,7 @@ protected:
 // The kind of a material_type (0-255); null for the entries the table leaves empty.
 const MaterialKind* materialKind(std::int32_t materialType);
 
-struct Material : public PropertyRecord {
+struct Material final : public PropertyRecord {
     explicit Material(std::int32_t index = 0);
     Material(Material&&) = default;
     Material& operator=(Material&&) = default;

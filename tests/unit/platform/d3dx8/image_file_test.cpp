@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace lf::d3dx {
 namespace {
@@ -157,6 +158,10 @@ TEST(ImageFile, RefusesBadData)
     auto unknownFourCc = test::makeDds(4, 4, 1, false, {0x4, fourCc('A', 'T', 'I', '2'), 0, 0, 0, 0, 0}, ddsLevel);
     auto cubeMissingFaces = test::makeDds(4, 4, 1, true, test::ddsArgb, ddsLevel);
     test::putWord(cubeMissingFaces, 112, 0x0600);
+    const auto ppm = test::writePnm(sample(false), false);
+    const std::string sixteenBitHeader = "P5 454 908 9089\n";
+    auto sixteenBitPgm = std::vector<std::uint8_t>(sixteenBitHeader.begin(), sixteenBitHeader.end());
+    sixteenBitPgm.resize(sixteenBitPgm.size() + 454 * 908 * 2, 0x7F);
     std::vector<std::uint8_t> garbage(300);
     std::srand(7);
     for (auto& b : garbage)
@@ -177,6 +182,9 @@ TEST(ImageFile, RefusesBadData)
         {"bmp too large", bmpClaimingHugeSize},
         {"dds unknown four-cc", unknownFourCc},
         {"dds cube with two faces", cubeMissingFaces},
+        {"ppm missing its last texel", {ppm.begin(), ppm.end() - 3}},
+        {"pgm of 16-bit samples", sixteenBitPgm},
+        {"pgm header cut before the samples", {sixteenBitPgm.begin(), sixteenBitPgm.begin() + 15}},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(decodeImageFile(c.bytes.data(), c.bytes.size())) << c.name;
