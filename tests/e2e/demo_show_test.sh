@@ -116,13 +116,14 @@ for i in "${!before[@]}"; do
 done
 [ $changed -ge 3 ] || fail "the scene hardly moves from 15.2 s to 15.8 s: cells ${before[*]} then ${after[*]}"
 
-# The vault, from 22.5 s on (before the scroller comes in at 24 s): the lights' projected
-# pictures light parts of the floor brightly while most of the room, and the shadows in
-# the light, stay dark.
-read -r max picture < <(brightness 23200 60 420)
-[ "$max" -ge 150 ] || fail "vault at 23.2 s has no brightly lit area (max $max)"
-[ "$picture" -ge 12 ] && [ $((picture * 3)) -le "$max" ] ||
-    fail "vault at 23.2 s is not a dark room with lit patches (mean $picture, max $max)"
+# The vault, at 23.8 s (the credits almost gone, the scroller not yet in): under the lights
+# the floor holds the projected pictures at full brightness while the floor nearer the
+# camera lies in the dark.
+read -r _ _ lit_max lit < <(region $((first + 23800 / frame_ms)) 188 250 562 350)
+read -r _ _ _ unlit < <(region $((first + 23800 / frame_ms)) 40 380 300 415)
+[ "$lit_max" -ge 200 ] || fail "vault at 23.8 s has no brightly lit floor (max $lit_max)"
+[ "$unlit" -le 35 ] && [ "$lit" -ge $((unlit * 2)) ] ||
+    fail "vault at 23.8 s: lit floor mean $lit not well above the dark floor's $unlit"
 
 # At 17 s the outline of channel 2 is drawn opaque over the cross-fades and only the fully
 # transparent fade comes after it: each edge of the picture area is 88AACC (max CC, mean 170).
