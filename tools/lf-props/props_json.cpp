@@ -434,6 +434,24 @@ std::string jsonPathMember(const std::string& path, const std::string& name)
     return plain ? path + "." + name : path + "[" + json(name).dump(-1, ' ', false, json::error_handler_t::replace) + "]";
 }
 
+namespace {
+
+// Line and column (from 1) of the character at offset `at`.
+JsonSyntaxError syntaxErrorAt(std::string_view text, std::size_t at, const std::string& message)
+{
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return JsonSyntaxError(line, at - lineStart + 1, message);
+}
+
+} // namespace
+
 json parseJsonText(std::string_view text)
 {
     try {
@@ -441,21 +459,24 @@ json parseJsonText(std::string_view text)
     } catch (const json::parse_error& error) {
         // The error lies at the last character read (error.byte counts from 1).
         const std::size_t at = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
-        std::size_t line = 1;
-        std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                lineStart = i + 1;
-            }
-        }
         std::string message = error.what();
         const std::size_t column = message.find("column ");
         const std::size_t colon = column == std::string::npos ? std::string::npos : message.find(": ", column);
         if (colon != std::string::npos) {
             message = message.substr(colon + 2);
         }
-        throw JsonSyntaxError(line, at - lineStart + 1, message);
+        throw syntaxErrorAt(text, at, message);
+    } catch (const json::out_of_range& error) {
+        // A number beyond the range of a double: the message quotes the number, which places it.
+        std::string message = error.what();
+        const std::size_t bracket = message.find("] ");
+        if (bracket != std::string::npos) {
+            message = message.substr(bracket + 2);
+        }
+        const std::size_t open = message.find('\'');
+        const std::size_t close = message.rfind('\'');
+        const std::size_t found = open < close ? text.find(message.substr(open + 1, close - open - 1)) : 0;
+        throw syntaxErrorAt(text, found == std::string_view::npos ? 0 : found, message);
     }
 }
 

@@ -180,6 +180,15 @@ TEST(PropsJson, SyntaxErrorsGiveLineAndColumn)
         EXPECT_EQ(error.column, 7u);
         EXPECT_NE(std::string(error.what()).find("expected ':'"), std::string::npos) << error.what();
     }
+    // A number no double holds is a syntax error at the number, not an escaping exception.
+    try {
+        parseJsonText("{\"a\": [1,\n  2e999]}");
+        FAIL() << "no syntax error";
+    } catch (const JsonSyntaxError& error) {
+        EXPECT_EQ(error.line, 2u);
+        EXPECT_EQ(error.column, 3u);
+        EXPECT_NE(std::string(error.what()).find("number overflow"), std::string::npos) << error.what();
+    }
 }
 
 } // namespace
