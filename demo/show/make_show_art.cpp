@@ -2,8 +2,9 @@
 // title with a soft glow (PNG with alpha), interference rings (TGA), a grid (BMP), the
 // credits (PNG with alpha), and the 3D scene's textures: floor tiles, a soft spark for its
 // sprites (PNG with alpha) and the bands of its swaying stalk, and an iris mask (PNG whose
-// alpha falls from the centre outwards) for a stencil dissolve. Everything is computed here; no
-// outside art is used.
+// alpha falls from the centre outwards) for a stencil dissolve, and the two pictures the vault
+// scene's lights project: a leaded window and a lamp's round beam. Everything is computed here;
+// no outside art is used.
 // Usage: make_show_art <content-dir>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -286,6 +287,62 @@ Picture iris(int size)
     return picture;
 }
 
+// A projected picture must be black at its rim: the projection clamps its coordinates, so the
+// rim colour is what the light casts outside its cone.
+float rimFade(float u, float v, float width)
+{
+    const float edge = std::min(std::min(u, 1.0f - u), std::min(v, 1.0f - v));
+    return std::clamp(edge / width, 0.0f, 1.0f);
+}
+
+// A leaded window of three by two panes under a round arch, warm white, on black.
+Picture window(int size)
+{
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+            // The opening: x in 0.2..0.8, y from the arch's top (0.12) down to 0.88.
+            const float px = (u - 0.2f) / 0.6f, py = (v - 0.12f) / 0.76f;
+            const bool inRect = px > 0 && px < 1 && py > 0.3f && py < 1;
+            const bool inArch = std::hypot(px - 0.5f, (py - 0.3f) * 0.76f / 0.6f) < 0.5f && py <= 0.3f;
+            // Mullions: two vertical bars and one crossbar, plus thin leading in a diamond lattice.
+            const bool bar = std::fabs(px - 1.0f / 3) < 0.025f || std::fabs(px - 2.0f / 3) < 0.025f ||
+                             std::fabs(py - 0.62f) < 0.02f;
+            const float lattice = std::min(std::fabs(std::sin((px + py) * 5 * pi)), std::fabs(std::sin((px - py) * 5 * pi)));
+            const float lead = lattice < 0.08f ? 0.25f : 1.0f;
+            const float light = (inRect || inArch) && !bar ? lead * (0.85f + 0.15f * (1.0f - py)) : 0.0f;
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = toByte(light * 1.0f);
+            texel[1] = toByte(light * 0.82f);
+            texel[2] = toByte(light * 0.55f);
+            texel[3] = 255;
+        }
+    }
+    return picture;
+}
+
+// A lamp's beam: a bright, slightly cool disc with a soft edge and a faint outer ring.
+Picture lamp(int size)
+{
+    Picture picture(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+            const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+            const float disc = std::clamp((0.78f - r) / 0.18f, 0.0f, 1.0f);
+            const float ring = 0.25f * std::exp(-std::pow((r - 0.86f) / 0.04f, 2.0f));
+            const float light = (disc * (0.8f + 0.2f * (1.0f - r)) + ring) * rimFade(u, v, 0.04f);
+            std::uint8_t* texel = picture.at(x, y);
+            texel[0] = toByte(light * 0.7f);
+            texel[1] = toByte(light * 0.88f);
+            texel[2] = toByte(light * 1.0f);
+            texel[3] = 255;
+        }
+    }
+    return picture;
+}
+
 bool writeAll(const std::string& folder)
 {
     const Picture backdrop = plasma(512);
@@ -299,6 +356,8 @@ bool writeAll(const std::string& folder)
     const Picture glow = spark(64);
     const Picture stripes = bands(128);
     const Picture mask = iris(256);
+    const Picture pane = window(256);
+    const Picture beam = lamp(256);
     auto path = [&](const char* name) { return folder + "/" + name; };
     return stbi_write_jpg(path("backdrop.jpg").c_str(), backdrop.width, backdrop.height, 4, backdrop.rgba.data(), 92) &&
            stbi_write_png(path("title.png").c_str(), title.width, title.height, 4, title.rgba.data(), title.width * 4) &&
@@ -310,7 +369,9 @@ bool writeAll(const std::string& folder)
            stbi_write_png(path("spark.png").c_str(), glow.width, glow.height, 4, glow.rgba.data(), glow.width * 4) &&
            stbi_write_png(path("bands.png").c_str(), stripes.width, stripes.height, 4, stripes.rgba.data(),
                           stripes.width * 4) &&
-           stbi_write_png(path("iris.png").c_str(), mask.width, mask.height, 4, mask.rgba.data(), mask.width * 4);
+           stbi_write_png(path("iris.png").c_str(), mask.width, mask.height, 4, mask.rgba.data(), mask.width * 4) &&
+           stbi_write_png(path("window.png").c_str(), pane.width, pane.height, 4, pane.rgba.data(), pane.width * 4) &&
+           stbi_write_png(path("lamp.png").c_str(), beam.width, beam.height, 4, beam.rgba.data(), beam.width * 4);
 }
 
 }  // namespace

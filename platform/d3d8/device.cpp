@@ -586,6 +586,7 @@ HRESULT Device::BeginScene()
     if (inScene_)
         return D3DERR_INVALIDCALL;
     inScene_ = true;
+    sceneSincePresent_ = true;
     return D3D_OK;
 }
 

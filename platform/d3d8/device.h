@@ -284,6 +284,8 @@ private:
     int minimizeListener_ = 0;
     unsigned presentedFrames_ = 0;
     bool inScene_ = false;
+    // A scene was begun since the last Present.
+    bool sceneSincePresent_ = false;
 };
 
 }  // namespace d3d8

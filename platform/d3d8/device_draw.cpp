@@ -233,7 +233,11 @@ void Device::applySampler(DWORD stage)
     else if (mip >= D3DTEXF_LINEAR)
         minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-    const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
+    // A projected lookup's derivatives grow without bound near its divisor's zero (beside
+    // and behind a projector), and an anisotropic footprint with them: a software rasteriser
+    // then spends minutes on one pixel. Projected stages filter isotropically.
+    const bool projected = (ts[D3DTSS_TEXTURETRANSFORMFLAGS] & D3DTTFF_PROJECTED) != 0;
+    const bool anisotropic = !projected && (mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC);
     const float maxAnisotropy = anisotropic
         ? std::clamp(float(ts[D3DTSS_MAXANISOTROPY]), 1.0f, float(caps_.MaxAnisotropy)) : 1.0f;
     if (caps_.MaxAnisotropy > 1)

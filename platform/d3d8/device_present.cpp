@@ -103,9 +103,17 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
         return D3DERR_DEVICELOST;
     gl_->makeCurrent();
     bindBackBufferForReading(readFramebuffer_, drawFramebuffer_, *backBuffer_, resolveTexture_);
-    if (!options_.captureDirectory.empty())
+    // A present without a scene since the last one only flips buffers that were cleared (as
+    // the show does to blank both buffers of a new swap chain): the window shows it, but it
+    // is no frame of the show, so it is neither captured nor counted by the virtual clock,
+    // and a lost device's restore leaves the captured frames as they would have been.
+    const bool showFrame = sceneSincePresent_;
+    sceneSincePresent_ = false;
+    if (showFrame && !options_.captureDirectory.empty())
         captureFrame();
     presentToWindow();
+    if (!showFrame)
+        return D3D_OK;
     win32::virtualClockAdvanceFrame();
     ++presentedFrames_;
     if (options_.maxFrames && presentedFrames_ == options_.maxFrames)

@@ -317,6 +317,11 @@ void Device::stageStateChanged(DWORD stage, D3DTEXTURESTAGESTATETYPE type)
     case D3DTSS_MIPMAPLODBIAS: case D3DTSS_MAXMIPLEVEL: case D3DTSS_MAXANISOTROPY:
         dirtySamplers_ |= 1u << stage;
         break;
+    case D3DTSS_TEXTURETRANSFORMFLAGS:
+        // Also a sampler setting: projected stages filter isotropically.
+        dirtySamplers_ |= 1u << stage;
+        dirty_ |= kDirtyProgram;
+        break;
     case D3DTSS_BUMPENVMAT00: case D3DTSS_BUMPENVMAT01: case D3DTSS_BUMPENVMAT10:
     case D3DTSS_BUMPENVMAT11: case D3DTSS_BUMPENVLSCALE: case D3DTSS_BUMPENVLOFFSET:
         ++uniformSerial_;

@@ -4,6 +4,7 @@
 #include "platform/win32/entry.h"
 #include "platform/win32/exit_status.h"
 #include "platform/win32/system_info.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -31,6 +32,7 @@ LPSTR argumentsOf(LPSTR line)
 
 int main()
 {
+    win32::installTerminationHandlers();
     const int result = WinMain(GetModuleHandleA(nullptr), nullptr, argumentsOf(GetCommandLineA()), SW_SHOWDEFAULT);
     return win32::endProcess(result);
 }

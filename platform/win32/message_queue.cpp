@@ -1,6 +1,7 @@
 #include "platform/win32/message_queue.h"
 
 #include "platform/win32/input.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/time.h"
 #include "platform/win32/window_table.h"
 
@@ -73,6 +74,7 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     if (!message)
         return FALSE;
     win32::pumpSdlEvents();
+    win32::deliverTerminationRequest();
     win32::MessageQueue& queue = win32::queue();
     for (auto entry = queue.posted.begin(); entry != queue.posted.end(); ++entry) {
         if (!win32::matchesWindow(entry->hwnd, window) || !win32::inRange(entry->message, filterMin, filterMax))
@@ -131,6 +133,7 @@ LRESULT DispatchMessageA(const MSG* message)
 BOOL WaitMessage()
 {
     win32::pumpSdlEvents();
+    win32::deliverTerminationRequest();
     const win32::MessageQueue& queue = win32::queue();
     if (!queue.posted.empty() || queue.quitPosted || win32::windowNeedingPaint(nullptr))
         return TRUE;

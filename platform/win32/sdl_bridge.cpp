@@ -33,8 +33,8 @@ bool initSdlVideo()
         return true;
     if (!environmentSet("SDL_VIDEODRIVER") && !environmentSet("DISPLAY") && !environmentSet("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // Ctrl-C ends the process as usual instead of becoming a quit event nobody pumps during
-    // loading, and closing the last window is the window procedure's business alone.
+    // SIGINT and SIGTERM are the layer's own (termination.h), not quit events, and closing
+    // the last window is the window procedure's business alone.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -77,6 +77,12 @@ void MusicPlayer::announceBackEnd() const
     ErrorLog::setSoundBackEnd({!fmod.inUse(), deviceIndex, fmod.module});
 }
 
+void MusicPlayer::chooseDevice(std::int32_t index)
+{
+    deviceIndex = index;
+    announceBackEnd();
+}
+
 void MusicPlayer::deviceNames(std::vector<std::string>& list)
 {
     list.clear();
@@ -138,7 +144,6 @@ void MusicPlayer::load()
     // The whole content is the file name, used as it is.
     if (!readMusicFile(std::string(nameBytes.begin(), nameBytes.end())))
         return;
-    announceBackEnd();
     syncTarget = this;
     if (fmod.inUse())
         openFmodStream();

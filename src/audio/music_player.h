@@ -48,9 +48,9 @@ public:
     bool usingFmod() const { return fmod.inUse(); }
     bool hasMusic() const { return bassStream != 0 || fmodStream != nullptr; }
 
-    // The sound device chosen in the settings dialog (its index in deviceNames); -1 until
-    // then, which BASS takes as the default device.
-    std::int32_t deviceIndex = -1;
+    // The settings dialog's choice on GO! (an index in deviceNames). The error log names this
+    // device from then on, so reports made before the music loads name it too.
+    void chooseDevice(std::int32_t index);
 
 private:
     static void bassSyncProc(HSYNC sync, DWORD channel, DWORD data, void* user);
@@ -71,6 +71,9 @@ private:
     std::int32_t fmodChannel = -1;
     std::vector<int> fmodSyncPoints;
     std::vector<std::uint8_t> fileBytes;
+    // The sound device chosen in the settings dialog; -1 until then, which BASS takes as the
+    // default device.
+    std::int32_t deviceIndex = -1;
     std::atomic<std::int32_t> nextSyncMs = 0;
     bool paused = false;
     std::int32_t savedPositionMs = 0;

@@ -58,7 +58,7 @@ void ArchiveStream::seek(DWORD offset)
     position_ = offset;
 }
 
-void ArchiveStream::read(void* buffer, DWORD count)
+void ArchiveStream::read(void* buffer, DWORD count, Progress progress)
 {
     if (count == 0)
         return;
@@ -67,16 +67,17 @@ void ArchiveStream::read(void* buffer, DWORD count)
         raiseFailure(corrupt);
     scramble::descrambleBlock(static_cast<std::uint8_t*>(buffer), count, position_ - archiveStart_);
     position_ += count;
-    reportProgress();
+    if (progress == Progress::atOnce)
+        reportProgress(position_);
 }
 
-void ArchiveStream::reportProgress()
+void ArchiveStream::reportProgress(DWORD offset)
 {
-    if (archiveEnd_ == archiveStart_)
+    if (archiveEnd_ == archiveStart_ || offset < archiveStart_)
         return;
     // 64-bit products: in 32 bits the percentage wraps for archives beyond 42 MB.
     const auto percent = static_cast<int>(
-        static_cast<std::uint64_t>(position_ - archiveStart_) * 100 / (archiveEnd_ - archiveStart_));
+        static_cast<std::uint64_t>(offset - archiveStart_) * 100 / (archiveEnd_ - archiveStart_));
     if (percent < lastReportedPercent_ + 9)
         return;
     lastReportedPercent_ = percent;

@@ -17,9 +17,16 @@ public:
     DWORD tell() const;
     // Moves to an absolute file offset.
     void seek(DWORD offset);
+    // How a read counts for the loading bar: at once, or when the reader reports how far it
+    // has got with the bytes (reportProgress), as the unpacker does.
+    enum class Progress { atOnce, deferred };
+
     // Reads exactly `count` bytes and descrambles them; a short read raises "Data file is
     // corrupt". A read of zero bytes leaves the buffer untouched.
-    void read(void* buffer, DWORD count);
+    void read(void* buffer, DWORD count, Progress progress = Progress::atOnce);
+    // Redraws the loading bar for reading having reached file offset `offset`, when that
+    // percentage of the archive has grown by 9 or more since the last redraw.
+    void reportProgress(DWORD offset);
 
     DWORD archiveStart() const { return archiveStart_; }
     DWORD archiveEnd() const { return archiveEnd_; }
@@ -29,8 +36,6 @@ private:
         HANDLE handle = INVALID_HANDLE_VALUE;
         ~OwnedFile();
     };
-
-    void reportProgress();
 
     OwnedFile file_;
     DWORD archiveStart_ = 0;

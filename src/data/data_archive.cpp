@@ -4,6 +4,7 @@
 #include "data/archive_stream.h"
 #include "data/executable_path.h"
 #include "data/little_endian.h"
+#include "data/page_prefetch.h"
 #include "data/rar_format.h"
 #include "data/rar_unpacker.h"
 #include "platform/win32/windows.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -19,8 +19,6 @@ constexpr const char* corrupt = "Data file is corrupt";
 constexpr const char* unsupportedSettings = "Unsupported archive settings";
 constexpr const char* unsupportedMethod = "Unsupported compression method";
 constexpr DWORD storedChunk = 1u << 20;
-// Below this size a buffer takes a few page faults, cheaper than asking for its pages.
-constexpr std::uint64_t prefetchFrom = 1u << 16;
 
 struct Block {
     DWORD offset = 0;
@@ -81,20 +79,17 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
         f.flags = block.flags;
         f.packSize = readLe32(fields);
         f.unpSize = readLe32(fields + 4);
-        f.hostOs = fields[8];
         f.fileCrc = readLe32(fields + 9);
-        f.fileTime = readLe32(fields + 13);
         block.unpVer = fields[17];
         f.method = fields[18];
-        f.attributes = readLe32(fields + 21);
         if (block.flags & rar::fileLarge) {
             std::uint8_t high[8];
             stream.read(high, sizeof high);
             f.unpSize |= static_cast<std::uint64_t>(readLe32(high + 4)) << 32;
         }
-        f.rawName.resize(readLe16(fields + 19));
-        stream.read(f.rawName.data(), static_cast<DWORD>(f.rawName.size()));
-        block.name = entryName(f.rawName);
+        std::vector<std::uint8_t> rawName(readLe16(fields + 19));
+        stream.read(rawName.data(), static_cast<DWORD>(rawName.size()));
+        block.name = entryName(rawName);
         block.next = offsetAfter(offset, std::uint64_t{block.size} + f.packSize);
         return block;
     }
@@ -113,28 +108,17 @@ Block readBlock(ArchiveStream& stream, DWORD offset)
     return block;
 }
 
-// The entry for `name`, emptied, with one buffer of the file's final size allocated before any
-// of its data arrives. The bytes are then appended, each written once (no zero-filling first),
-// and a large buffer's pages are brought in beforehand in one call rather than by one page
-// fault per page on first write.
-std::vector<std::uint8_t>& emptyEntry(std::map<std::string, std::vector<std::uint8_t>>& files,
-                                      const std::string& name, std::uint64_t size)
+// Room for a stored file's `size` bytes, allocated whole before its data arrives: the size is
+// backed by bytes that are in the file. The bytes are then appended, each written once (no
+// zero-filling first), and the pages are brought in beforehand.
+void reserveStored(std::vector<std::uint8_t>& entry, std::uint64_t size)
 {
-    auto& entry = files[name];
-    entry.clear();
     try {
         entry.reserve(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
         raiseFailure(corrupt);
-    } catch (const std::length_error&) {
-        raiseFailure(corrupt);
     }
-    if (size >= prefetchFrom) {
-        WIN32_MEMORY_RANGE_ENTRY range{entry.data(), static_cast<ULONG_PTR>(size)};
-        // A hint: when it is refused, the first writes bring the pages in as usual.
-        PrefetchVirtualMemory(GetCurrentProcess(), 1, &range, 0);
-    }
-    return entry;
+    prefetchForWriting(entry.data(), static_cast<std::size_t>(size));
 }
 
 // Appends `size` stored bytes to the (empty) entry through `chunk`, one read buffer for the
@@ -198,12 +182,16 @@ DataArchive::DataArchive(const char* path)
         // Packed data running past the end of the file could never be read.
         if (std::uint64_t{block.next} > std::uint64_t{stream.archiveEnd()} + 4)
             raiseFailure(corrupt);
-        auto& entry = emptyEntry(files_, block.name, file.unpSize);
+        auto& entry = files_[block.name];
+        entry.clear();
         stream.seek(block.next - file.packSize);
-        if (stored)
+        if (stored) {
+            reserveStored(entry, file.unpSize);
             readStored(stream, storedBuffer, entry, file.unpSize);
-        else
+        } else {
+            // A compressed file's size is only a claim: its entry follows the bytes unpacked.
             unpacker.unpack(file, stream, entry);
+        }
     }
 }
 

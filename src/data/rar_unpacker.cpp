@@ -4,6 +4,7 @@
 #include "data/archive_stream.h"
 #include "data/crc32.h"
 #include "data/little_endian.h"
+#include "data/page_prefetch.h"
 #include "data/rar_format.h"
 #include "data/unrar_api.h"
 
@@ -12,18 +13,59 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
 
 constexpr const char* corrupt = "Data file is corrupt";
 constexpr std::uint32_t copyChunk = 1u << 18;
+// The name every file is handed to UnRAR under: the walk keeps the real one, which UnRAR
+// need not see (it refuses an empty name in a non-solid archive).
+constexpr std::uint8_t unpackedName[] = {'f'};
 
-// Where UnRAR's data callback appends the unpacked bytes of the file being processed: an entry
-// with room reserved for `size` bytes, so appending never reallocates (nor throws).
+// Where UnRAR's data callback appends the unpacked bytes of the file being processed. The
+// entry grows with the bytes UnRAR actually produces (doubling, and never past the size the
+// header claims, which alone commits nothing); a growth that memory cannot back stops UnRAR.
+// The loading bar follows the unpacking: the packed bytes count as read in the proportion of
+// the file unpacked so far.
 struct Sink {
-    std::vector<std::uint8_t>* entry = nullptr;
-    std::size_t size = 0;
+    std::vector<std::uint8_t>& entry;
+    std::size_t claim;
+    ArchiveStream& stream;
+    DWORD packedStart;
+    std::uint32_t packSize;
+    bool outOfMemory = false;
+
+    bool take(const std::uint8_t* bytes, std::size_t count)
+    {
+        count = std::min(count, claim - entry.size());
+        const std::size_t needed = entry.size() + count;
+        try {
+            if (needed > entry.capacity())
+                grow(std::min(claim, std::max(needed, 2 * entry.capacity())));
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return false;
+        }
+        // Only the pages of bytes that have arrived are brought in.
+        prefetchForWriting(entry.data() + entry.size(), count);
+        entry.insert(entry.end(), bytes, bytes + count);
+        if (claim > 0) {
+            const double unpacked = static_cast<double>(entry.size()) / static_cast<double>(claim);
+            stream.reportProgress(packedStart + static_cast<DWORD>(unpacked * packSize));
+        }
+        return true;
+    }
+
+    void grow(std::size_t capacity)
+    {
+        std::vector<std::uint8_t> grown;
+        grown.reserve(capacity);
+        prefetchForWriting(grown.data(), entry.size());
+        grown.insert(grown.end(), entry.begin(), entry.end());
+        entry.swap(grown);
+    }
 };
 
 int onUnrarMessage(unsigned message, long userData, long p1, long p2)
@@ -31,10 +73,8 @@ int onUnrarMessage(unsigned message, long userData, long p1, long p2)
     if (message != unrar::messageProcessData)
         return -1;  // a volume or password request: nothing the player can answer
     auto* sink = reinterpret_cast<Sink*>(userData);
-    const auto count = std::min(static_cast<std::size_t>(p2), sink->size - sink->entry->size());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(p1);
-    sink->entry->insert(sink->entry->end(), bytes, bytes + count);
-    return 1;
+    return sink->take(bytes, static_cast<std::size_t>(p2)) ? 1 : -1;  // -1 makes UnRAR stop
 }
 
 // A block header with its HEAD_CRC computed over `body` (the fields from HEAD_TYPE on):
@@ -87,30 +127,30 @@ void RarUnpacker::append(const void* data, std::size_t size)
 void RarUnpacker::appendHeader(const CompressedFile& file)
 {
     // A new-style sub-block (0x7A) is handed over as a file block: UnRAR's file interface
-    // skips sub-blocks, and the walk unpacks both kinds alike.
+    // skips sub-blocks, and the walk unpacks both kinds alike. Of the flags only the solid and
+    // large-size bits pass; the dictionary is always the largest, so UnRAR's window never
+    // shrinks below what a file's data reaches back to (nor reads 0xE0 as a directory).
     const bool large = (file.flags & rar::fileLarge) != 0;
-    const std::size_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + file.rawName.size();
-    if (size > 0xFFFF)
-        raiseFailure(corrupt);
-    const std::uint16_t kept =
-        rar::fileSolid | rar::fileDictionaryMask | rar::fileLarge | rar::fileUnicodeName;
+    const std::uint16_t size = rar::fileHeaderFixedSize + (large ? 8 : 0) + sizeof unpackedName;
+    const std::uint16_t flags =
+        (file.flags & (rar::fileSolid | rar::fileLarge)) | rar::fileDictionary4M | rar::longBlock;
     std::vector<std::uint8_t> body{rar::fileBlock};
-    appendLe16(body, (file.flags & kept) | rar::longBlock);
-    appendLe16(body, static_cast<std::uint32_t>(size));
+    appendLe16(body, flags);
+    appendLe16(body, size);
     appendLe32(body, file.packSize);
     appendLe32(body, static_cast<std::uint32_t>(file.unpSize));
-    body.push_back(file.hostOs);
+    body.push_back(rar::hostWindows);
     appendLe32(body, file.fileCrc);
-    appendLe32(body, file.fileTime);
+    appendLe32(body, 0);  // FTIME
     body.push_back(rar::unpackVersion29);
     body.push_back(file.method);
-    appendLe16(body, static_cast<std::uint32_t>(file.rawName.size()));
-    appendLe32(body, file.attributes);
+    appendLe16(body, sizeof unpackedName);
+    appendLe32(body, rar::attributeArchive);
     if (large) {
         appendLe32(body, 0);
         appendLe32(body, static_cast<std::uint32_t>(file.unpSize >> 32));
     }
-    body.insert(body.end(), file.rawName.begin(), file.rawName.end());
+    body.insert(body.end(), std::begin(unpackedName), std::end(unpackedName));
     const auto header = withHeaderCrc(body);
     append(header.data(), header.size());
 }
@@ -118,11 +158,12 @@ void RarUnpacker::appendHeader(const CompressedFile& file)
 void RarUnpacker::appendPackedData(ArchiveStream& stream, std::uint32_t packSize)
 {
     // The unpacker's input is a pull from the stream: min(chunk, packed bytes left) at a time.
+    // These reads leave the loading bar alone; it moves as the bytes are unpacked (Sink).
     if (packSize > 0 && copyBuffer_.empty())
         copyBuffer_.resize(copyChunk);
     for (std::uint32_t left = packSize; left > 0;) {
         const std::uint32_t n = std::min(copyChunk, left);
-        stream.read(copyBuffer_.data(), n);
+        stream.read(copyBuffer_.data(), n, ArchiveStream::Progress::deferred);
         append(copyBuffer_.data(), n);
         left -= n;
     }
@@ -132,9 +173,10 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
                          std::vector<std::uint8_t>& entry)
 {
     appendHeader(file);
+    const DWORD packedStart = stream.tell();
     appendPackedData(stream, file.packSize);
 
-    Sink sink{&entry, static_cast<std::size_t>(file.unpSize)};
+    Sink sink{entry, static_cast<std::size_t>(file.unpSize), stream, packedStart, file.packSize};
     if (archive_ == nullptr) {
         std::string path = "/proc/self/fd/" + std::to_string(memoryFile_);
         unrar::OpenArchiveData open{};
@@ -160,7 +202,7 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
         raiseFailure(corrupt);
     const int result = RARProcessFile(archive_, unrar::operationTest, nullptr, nullptr);
     RARSetCallback(archive_, nullptr, 0);
-    if (entry.size() != file.unpSize)
+    if (sink.outOfMemory || entry.size() != file.unpSize)
         raiseFailure(corrupt);
     // File checksums are not verified: a complete file whose only fault is that it does not
     // match FILE_CRC is kept as unpacked (UnRAR reports that as bad data).
@@ -168,4 +210,5 @@ void RarUnpacker::unpack(const CompressedFile& file, ArchiveStream& stream,
                               crc32Update(0, entry.data(), entry.size()) != file.fileCrc;
     if (result != unrar::success && !checksumOnly)
         raiseFailure(corrupt);
+    stream.reportProgress(packedStart + file.packSize);
 }

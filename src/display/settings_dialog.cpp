@@ -363,7 +363,7 @@ void accept(HWND dialog, DisplaySettings& settings)
     if (settings.modes.empty())
         return;
     if (musicPlayer)
-        musicPlayer->deviceIndex = selection(dialog, soundDeviceBoxId);
+        musicPlayer->chooseDevice(selection(dialog, soundDeviceBoxId));
     writeRegistry(dialog, settings);
     endDialog(dialog, settings, IDOK);
 }

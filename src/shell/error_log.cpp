@@ -178,9 +178,10 @@ void ErrorLog::reportResult(const char* what, HRESULT hr)
 
 void ErrorLog::reportBass(const char* what)
 {
+    // Asked before the machine description, whose own BASS calls reset the code.
+    const int code = BASS_ErrorGetCode();
     if (!ready())
         return;
-    const int code = BASS_ErrorGetCode();
     if (code == 0)
         return;
     writeLine(std::string(what) + " failed with error " + formatted("%i\r\n", code));

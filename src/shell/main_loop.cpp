@@ -50,7 +50,7 @@ void drawFrame(std::int32_t now)
     displayContext->redrawRequested = false;
 }
 
-void restoreDevice(std::int32_t now)
+bool restoreDevice(std::int32_t now)
 {
     OutputDebugStringA(
         ("Lumenforge: Restoring lost device @" + formatDemoTime(now) + "\r\n").c_str());
@@ -62,11 +62,12 @@ void restoreDevice(std::int32_t now)
     StateBlockRegistry::instance().releaseAll();
     // A failed Reset is not reported; the loop tries again on its next pass.
     if (FAILED(d3dDevice->Reset(&displayContext->presentParams)))
-        return;
+        return false;
     if (renderTargetLibrary)
         renderTargetLibrary->createDeviceObjects();
     if (shadowTargetPool)
         shadowTargetPool->createDeviceObjects();
+    return true;
 }
 
 MainLoop::MainLoop(CommandList& commands, DemoClock& clock) : commands(commands), clock(clock) {}
@@ -113,11 +114,16 @@ bool MainLoop::pass()
 
     lastFrameTime = now;
     const HRESULT cooperation = d3dDevice->TestCooperativeLevel();
+    if (cooperation != D3DERR_DEVICELOST && cooperation != D3DERR_DEVICENOTRESET) {
+        drawFrame(now);
+        return true;
+    }
+    // The frame of this time was not drawn: it is drawn as soon as the device is back, at
+    // the same time, rather than when the clock has moved on.
+    displayContext->redrawRequested = true;
     if (cooperation == D3DERR_DEVICELOST)
         WaitMessage();
-    else if (cooperation == D3DERR_DEVICENOTRESET)
-        restoreDevice(now);
-    else
-        drawFrame(now);
+    else if (!restoreDevice(now))
+        Sleep(1);  // not again at once
     return true;
 }

@@ -46,5 +46,5 @@ void drawFrame(std::int32_t now);
 
 // After D3DERR_DEVICENOTRESET: every device object goes, the device is reset with the same
 // presentation parameters, and the render targets and shadow pool come back. A failed Reset
-// leaves everything released; the next pass tries again.
-void restoreDevice(std::int32_t now);
+// leaves everything released and returns false; the next pass tries again.
+bool restoreDevice(std::int32_t now);

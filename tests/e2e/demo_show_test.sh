@@ -2,7 +2,7 @@
 # Plays the packed sample show headless to its end at 5 frames per second on the 640 x 480
 # screen of show_test_lib.sh (letterboxed by the show to a 640 x 360 picture), capturing every
 # frame, and checks the exit status, the timeline's command lines and a few captured frames
-# at known show times, among them the 3D scene of its second half.
+# at known show times, among them the two 3D scenes of its second half.
 # Usage: demo_show_test.sh sample (programs: see show_test_lib.sh, and LF_DEMO_SHOW and
 # LF_DEMO_MUSIC, the packed show and its music)
 scenario=$1
@@ -37,6 +37,7 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
     "   Command: @0:17:000 Animate( Image ) on chn 1" \
+    "   Command: @0:22:500 Animate( Scene vault.scn ) on chn 6" \
     "   Command: @0:24:000 Animate( Scroll ) on chn 5" \
     "   Command: @0:26:000 Animate( RadialBlur ) on chn 3"
 # The blur's first frame tells how many texture stages it blends per draw.
@@ -114,6 +115,15 @@ for i in "${!before[@]}"; do
     [ ${difference#-} -ge 4 ] && changed=$((changed + 1))
 done
 [ $changed -ge 3 ] || fail "the scene hardly moves from 15.2 s to 15.8 s: cells ${before[*]} then ${after[*]}"
+
+# The vault, at 23.8 s (the credits almost gone, the scroller not yet in): under the lights
+# the floor holds the projected pictures at full brightness while the floor nearer the
+# camera lies in the dark.
+read -r _ _ lit_max lit < <(region $((first + 23800 / frame_ms)) 188 250 562 350)
+read -r _ _ _ unlit < <(region $((first + 23800 / frame_ms)) 40 380 300 415)
+[ "$lit_max" -ge 200 ] || fail "vault at 23.8 s has no brightly lit floor (max $lit_max)"
+[ "$unlit" -le 35 ] && [ "$lit" -ge $((unlit * 2)) ] ||
+    fail "vault at 23.8 s: lit floor mean $lit not well above the dark floor's $unlit"
 
 # At 17 s the outline of channel 2 is drawn opaque over the cross-fades and only the fully
 # transparent fade comes after it: each edge of the picture area is 88AACC (max CC, mean 170).

@@ -5,8 +5,30 @@
 #   bass   no fmod.dll in the current directory: BASS plays the music
 #   fmod   the project's fmod.dll in the current directory: FMOD plays it, on the player's
 #          virtual clock (the capture exists only when it follows that clock)
+#   undecodable  a music file BASS cannot decode: the show runs silently, and error_log.txt
+#          names the failed call with BASS's error code after the machine description
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
+
+if [ "$scenario" = undecodable ]; then
+    mkdir content
+    printf 'no sound in here' >song.wav
+    printf 'song.wav' >content/music.txt
+    compile_timeline '0:00:100 EnableChannel 0 1'
+    pack content
+    run_show
+    expect_status 0
+    expect_lines_in_order stderr.txt "Lumenforge: Using BASS for playback" \
+        "BASS_StreamCreateFile failed with error 41" \
+        "Lumenforge: Initialization completed successfully"
+    grep -q 'Music loaded successfully' stderr.txt && fail "an undecodable file was taken as music"
+    head -n 1 error_log.txt | grep -qE '^BASS version {17}[0-9]+\.[0-9]+'$'\r$' ||
+        fail "error_log.txt does not begin with the BASS version"
+    expect_lines_in_order error_log.txt "D3DADAPTER_IDENTIFIER8" \
+        "BASS_StreamCreateFile failed with error 41"
+    finish "$scenario"
+    exit 0
+fi
 
 case "$scenario" in
 bass) backend=BASS ;;

@@ -4,6 +4,9 @@
 #   empty      a show packed from an empty folder: start-up lines, at most one frame, stop line
 #   corrupt    the bare player without an archive: "Data file is corrupt", exit status 1
 #   lose       a show of 500 ms with the device lost every 5 frames: restore lines, then the end
+#   interrupt  SIGINT while loading (the music file is a pipe that holds the load): the show
+#              ends as closing the window does, before its first frame, exit status 0
+#   terminate  SIGTERM while a 30-second show plays in real time: the same normal end
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
 
@@ -40,6 +43,34 @@ lose)
         "   Command: @0:00:500 EnableChannel( 0, true )"
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:00:5[0-9]{2}'
     expect_no_error_log
+    ;;
+interrupt)
+    mkdir content
+    mkfifo song.fifo
+    printf 'song.fifo' >content/music.txt
+    compile_timeline '0:30:000 EnableChannel 0 1'
+    pack content
+    start_show
+    wait_for_line "Lumenforge: Init stage 4/4 - Loading music"
+    kill -INT "$show_pid"
+    sleep 0.5
+    timeout 10 sh -c "printf 'no music' >song.fifo"   # lets the load go on
+    wait_for_end
+    expect_status 0
+    expect_lines_in_order stderr.txt "Lumenforge: Initialization completed successfully" \
+        "Lumenforge: Execution stops at 0:00:-01"
+    ;;
+terminate)
+    mkdir content
+    compile_timeline '0:30:000 EnableChannel 0 1'
+    pack content
+    start_show LUMENFORGE_FIXED_FPS=
+    wait_for_line "Lumenforge: Initialization completed successfully"
+    sleep 0.5
+    kill -TERM "$show_pid"
+    wait_for_end
+    expect_status 0
+    expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:0[0-9]:[0-9]{3}'
     ;;
 *)
     echo "unknown scenario $scenario" >&2

@@ -83,6 +83,48 @@ run_show() {
     status=$?
 }
 
+# Starts ./show in the background like run_show (its process id in show_pid), for a test
+# that acts on the running player; wait_for_end then gives its exit status. Job control keeps
+# SIGINT as a terminal delivers it (a script's background commands otherwise ignore it).
+start_show() {
+    set -m
+    env "$@" ./show 2>stderr.txt &
+    show_pid=$!
+    set +m
+}
+
+# Waits (at most a minute) until the running show has written the debug line.
+wait_for_line() {
+    local tries=0
+    until grep -qx "$1"$'\r' stderr.txt 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ $tries -gt 600 ]; then
+            fail "no line '$1' within a minute"
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+# Waits for the running show to end, at most 20 seconds, and takes its exit status (124 when
+# it had to be killed).
+wait_for_end() {
+    local tries=0
+    while kill -0 "$show_pid" 2>/dev/null && [ $tries -lt 200 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    if kill -0 "$show_pid" 2>/dev/null; then
+        kill -KILL "$show_pid"
+        wait "$show_pid"
+        status=124
+        fail "the show still ran 20 seconds after the signal"
+        return
+    fi
+    wait "$show_pid"
+    status=$?
+}
+
 # The start-up lines of a show that loads completely, in order.
 startup_lines=(
     "Lumenforge: Init stage 1/4 - Decompressing archive"

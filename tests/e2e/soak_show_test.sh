@@ -34,16 +34,15 @@ first_show_frame() {
 read -r steady_first steady_count < <(first_show_frame steady)
 read -r lossy_first lossy_count < <(first_show_frame lossy)
 [ "$steady_count" -ge 150 ] || fail "the steady run shows $steady_count frames"
-[ "$lossy_count" -ge "$steady_count" ] || fail "the lossy run shows $lossy_count frames, the steady one $steady_count"
+[ "$lossy_count" -eq "$steady_count" ] || fail "the lossy run shows $lossy_count frames, the steady one $steady_count"
 
-# Show frame k of both runs is drawn at the same 200 ms step; the lossy run's clock runs one
-# millisecond further per restore (the pass that finds the device lost takes its step), so
-# moving parts may stand a pixel apart, but no frame may differ in more than 2 percent of its
-# 640 x 360 picture.
+# Show frame k of both runs is drawn at the same show time: a restore draws the frame the
+# loss kept from the screen at that frame's time, and the blank frame it presents to clear the
+# new swap chain is no frame of the show. So every frame is the same, pixel for pixel.
 for ((k = 0; k < steady_count; k++)); do
     read -r largest apart < <("$LF_FIXTURE" difference "$(printf 'steady/frame_%06d.png' $((steady_first + k)))" \
         "$(printf 'lossy/frame_%06d.png' $((lossy_first + k)))")
-    [ "${apart:-230400}" -le 4608 ] || fail "show frame $k ($((k * 200)) ms): $apart pixels differ (by up to $largest)"
+    [ "${apart:-1}" -eq 0 ] || fail "show frame $k ($((k * 200)) ms): $apart pixels differ (by up to $largest)"
 done
 
 finish "$scenario ($steady_count frames)"

@@ -441,6 +441,8 @@ HRESULT TraceDevice::SetRenderTarget(IDirect3DSurface8* renderTarget,
 {
     record("SetRenderTarget(" + resourceName(renderTarget) + ", " + resourceName(depthStencil) +
            ")");
+    if (renderTarget && renderTarget == failingRenderTarget)
+        return D3DERR_INVALIDCALL;
     // A null colour target keeps the current one; the depth surface is always replaced.
     if (renderTarget)
         setTarget(renderTarget_, renderTarget);

@@ -63,6 +63,9 @@ public:
     HRESULT resetResult = D3D_OK;
     // Every Create* call returns this when it is a failure (D3D_OK by default).
     HRESULT createResult = D3D_OK;
+    // SetRenderTarget with this colour surface fails with D3DERR_INVALIDCALL (none by
+    // default) and changes nothing.
+    IDirect3DSurface8* failingRenderTarget = nullptr;
     // Caps returned by GetDeviceCaps; a capable HAL device by default.
     D3DCAPS8 caps{};
 

@@ -2,6 +2,7 @@
 #include "scene/model/particle_system.h"
 
 #include "data/property_set.h"
+#include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/record_fields.h"
 #include "shell/singletons.h"
@@ -61,7 +62,10 @@ D3DXVECTOR3 rotatedAbout(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float an
 
 std::uint32_t nextRandom24()
 {
-    *randomSeed *= 134775813u;
+    // A multiplication alone keeps every factor of two of the state: a seed of 0 (a tick
+    // count of 0) would draw nothing but 0, and a seed with n trailing zero bits would draw
+    // n dead low bits for good. The state is made odd first, which an odd seed already is.
+    *randomSeed = (*randomSeed | 1u) * 134775813u;
     return *randomSeed & 0x00FFFFFFu;
 }
 
@@ -117,7 +121,7 @@ void ParticleSystemObject::step()
     moveParticles(dt, h);
     const std::int32_t born = birthCount(dt);
     if (born > 0)
-        emit(born, h);
+        emit(born);
 }
 
 void ParticleSystemObject::moveParticles(std::int32_t dt, float h)
@@ -175,7 +179,7 @@ std::int32_t ParticleSystemObject::birthCount(std::int32_t dt)
     return static_cast<std::int32_t>(m);
 }
 
-void ParticleSystemObject::emit(std::int32_t count, float h)
+void ParticleSystemObject::emit(std::int32_t count)
 {
     // Directions perpendicular to the emitter's offset, to tilt it by.
     const D3DXVECTOR3 e = emitter ? emitter->offset : D3DXVECTOR3();
@@ -194,7 +198,9 @@ void ParticleSystemObject::emit(std::int32_t count, float h)
         const D3DXVECTOR3 d = rotatedAbout(e, side, static_cast<float>(params.initial_angle * unitDraw()));
         Particle p;
         p.position = origin + d;
-        p.velocity = d * h;
+        // The emitter's offset is the new particle's velocity in units per second, so the
+        // flow does not change with the frame rate (scaling it by the step would).
+        p.velocity = d;
         p.remainingLife = p.totalLife = lifetime();
         particles.push_back(p);
     }
@@ -219,8 +225,12 @@ void ParticleSystemObject::draw()
     d3dDevice->SetTransform(D3DTS_WORLD, &identity);
     const D3DXVECTOR3 r = billboardBasis.right, d = billboardBasis.down, toward = billboardBasis.towardViewer;
     const D3DXVECTOR3 corners[4] = { -r - d, r - d, -r + d, r + d };
-    VertexProcessingStates::instance().apply(0);
-    d3dDevice->SetVertexShader(plainMeshFvf);
+    // A material's vertex shader draws the quads (world = identity) and reads each
+    // particle's centre and age from c44; without one they go through the fixed pipeline.
+    if (!material || !bindVertexShader(*material, 0, lightConstantBlock, &identity)) {
+        VertexProcessingStates::instance().apply(0);
+        d3dDevice->SetVertexShader(plainMeshFvf);
+    }
     for (const Particle& p : particles) {
         // A particle born without life is drawn fully aged.
         const float w = p.totalLife > 0

@@ -2,8 +2,8 @@
 // Particle systems: camera-facing textured quads emitted along an emitter force object's
 // offset and pushed by uniform and point forces. The simulation steps once per animated
 // frame, at the first draw after animate, by the demo-time step between frames, and draws
-// every particle with the object's material. All randomness comes from the program-wide
-// RandomSeed.
+// every particle with the object's material (and its vertex shader, when it has one). All
+// randomness comes from the program-wide RandomSeed.
 #include "data/property_record.h"
 #include "scene/model/scene_object.h"
 
@@ -12,7 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// Steps the program-wide RandomSeed (state x 134775813) and returns its low 24 bits.
+// Steps the program-wide RandomSeed (state x 134775813, the state made odd first) and
+// returns its low 24 bits.
 std::uint32_t nextRandom24();
 
 struct ParticleSys : public PropertyRecord {
@@ -61,6 +62,6 @@ private:
     // The steps of step(): forces and removals, the birth count, the new particles.
     void moveParticles(std::int32_t dt, float h);
     std::int32_t birthCount(std::int32_t dt);
-    void emit(std::int32_t count, float h);
+    void emit(std::int32_t count);
     std::int32_t lifetime() const;
 };

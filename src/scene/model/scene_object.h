@@ -32,7 +32,7 @@ enum SceneObjectType : std::uint8_t {
 
 // Bits of RenderableObject::flags.
 enum RenderableFlags : std::uint32_t {
-    FlagMainVisible = 0x1,         // owned by the renderer
+    FlagCubeVisible = 0x1,         // seen by the latest cube-map face (renderer)
     FlagShadowCaster = 0x2,        // from the scene file
     FlagShadowReceiver = 0x4,      // from the scene file
     FlagEnvironmentMapped = 0x8,   // material uses the environment map (renderer)

@@ -198,3 +198,12 @@ void walkMasked(const RenderQueue& queue, WalkOrder order, std::uint32_t mask)
             entry.object->draw();
     });
 }
+
+void walkCube(const RenderQueue& queue, WalkOrder order, const FactorLight& light)
+{
+    Material* current = nullptr;
+    walk(queue, order, [&](const RenderEntry& entry) {
+        if (!(entry.object->flags & FlagEnvironmentMapped))
+            drawEntry(entry, current, light);
+    });
+}

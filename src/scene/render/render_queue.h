@@ -58,3 +58,7 @@ void walkDepth(const RenderQueue& queue, WalkOrder order);
 // The objects whose flags hold every bit of `mask`, drawn with the device states as they are:
 // no material is applied.
 void walkMasked(const RenderQueue& queue, WalkOrder order, std::uint32_t mask);
+
+// The environment cube faces: as the main walker, leaving out the objects whose material
+// reflects the environment (flag 8), which cannot be drawn into the map they read.
+void walkCube(const RenderQueue& queue, WalkOrder order, const FactorLight& light);

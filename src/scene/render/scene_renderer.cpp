@@ -12,6 +12,7 @@
 #include "scene/model/light_object.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
+#include "scene/render/environment_pass.h"
 #include "scene/render/mapped_light_passes.h"
 #include "scene/render/render_queue.h"
 #include "scene/render/scene_pass_states.h"
@@ -176,6 +177,7 @@ void Scene::render(std::int32_t targetIndex, std::int32_t cameraIndex, std::int3
     renderMappedLightShadows(*this);
     setUpLights(*this);
     const FactorLight light = factorLight(*this, camera);
+    renderEnvironmentMap(*this, camera, shaderLights, light);
     mainPass(*this, targetIndex, camera, light);
     projectMappedLights(*this, camera.trio.view);
     ScenePassStates::instance().apply(ScenePassStates::VertexProcessingReset);

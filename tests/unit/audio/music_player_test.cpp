@@ -80,7 +80,7 @@ protected:
     std::string createAndLoad(std::int32_t deviceIndex = -1)
     {
         player = std::make_unique<MusicPlayer>();
-        player->deviceIndex = deviceIndex;
+        player->chooseDevice(deviceIndex);
         testing::internal::CaptureStderr();
         player->load();
         return testing::internal::GetCapturedStderr();

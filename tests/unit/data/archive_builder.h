@@ -28,12 +28,14 @@ struct FileSpec {
     std::uint8_t unpVer = rar::unpackVersion29;
     std::uint8_t method = rar::methodStored;
     std::optional<std::uint32_t> unpSize;  // defaults to the data's size
+    std::uint32_t unpSizeHigh = 0;         // written with flag 0x0100 (and a packed high of 0)
 
     FileSpec& withType(std::uint8_t v) { type = v; return *this; }
     FileSpec& withFlags(std::uint16_t v) { flags = v; return *this; }
     FileSpec& withUnpVer(std::uint8_t v) { unpVer = v; return *this; }
     FileSpec& withMethod(std::uint8_t v) { method = v; return *this; }
     FileSpec& withUnpSize(std::uint32_t v) { unpSize = v; return *this; }
+    FileSpec& withUnpSizeHigh(std::uint32_t v) { unpSizeHigh = v; return *this; }
 };
 
 class ArchiveBuilder {
@@ -57,8 +59,9 @@ public:
     // A file block (or 0x7A sub-block) whose packed data is `packed`.
     ArchiveBuilder& file(const std::string& name, const Bytes& packed, const FileSpec& spec = {})
     {
+        const bool large = (spec.flags & rar::fileLarge) != 0;
         base(spec.type, spec.flags,
-             static_cast<std::uint16_t>(rar::fileHeaderFixedSize + name.size()));
+             static_cast<std::uint16_t>(rar::fileHeaderFixedSize + (large ? 8 : 0) + name.size()));
         put32(static_cast<std::uint32_t>(packed.size()));
         put32(spec.unpSize.value_or(static_cast<std::uint32_t>(packed.size())));
         bytes.push_back(rar::hostWindows);
@@ -68,6 +71,10 @@ public:
         bytes.push_back(spec.method);
         put16(static_cast<std::uint16_t>(name.size()));
         put32(rar::attributeArchive);
+        if (large) {
+            put32(0);
+            put32(spec.unpSizeHigh);
+        }
         bytes.insert(bytes.end(), name.begin(), name.end());
         bytes.insert(bytes.end(), packed.begin(), packed.end());
         return *this;

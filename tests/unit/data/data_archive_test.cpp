@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <random>
 
 namespace {
 
@@ -159,13 +167,21 @@ TEST(DataArchive, StoredFilesWithServiceAndUnknownBlocksSkipped)
 
 TEST(DataArchive, NamesAndDuplicates)
 {
+    // Names are the walk's alone, whether a file is stored or compressed (an empty one too).
     const std::string longName(1100, 'n');
+    const Bytes text = sample(7000, 11);
+    const auto packedFile = FileSpec()
+                                .withFlags(static_cast<std::uint16_t>(rar::longBlock | rar::fileDictionary4M))
+                                .withMethod(0x33)
+                                .withUnpSize(static_cast<std::uint32_t>(text.size()));
     const Bytes archive = withMain()
                               .file("dup.bin", bytesOf("first, longer version"))
                               .file(std::string("cut.txt\0ignored", 15), bytesOf("c"))
                               .file(longName, bytesOf("l"))
                               .file("a/b/c.bin", bytesOf("abc"))
                               .file("dup.bin", bytesOf("second"))
+                              .file("", compressed(text), packedFile)
+                              .file(std::string("\0", 1), compressed(text), packedFile)
                               .end()
                               .bytes;
     test::TempFolder folder;
@@ -174,7 +190,8 @@ TEST(DataArchive, NamesAndDuplicates)
     const std::map<std::string, Bytes> expected = {{"dup.bin", bytesOf("second")},
                                                    {"cut.txt", bytesOf("c")},
                                                    {std::string(1023, 'n'), bytesOf("l")},
-                                                   {"a\\b\\c.bin", bytesOf("abc")}};
+                                                   {"a\\b\\c.bin", bytesOf("abc")},
+                                                   {"", text}};
     EXPECT_EQ(loaded.files(), expected);
 }
 
@@ -235,6 +252,122 @@ TEST(DataArchive, CompressedFilesSubBlocksAndSolidChains)
     const std::map<std::string, Bytes> expected = {
         {"first.bin", first}, {"stored.bin", bytesOf("between")}, {"second.bin", second}, {"sub", third}};
     EXPECT_EQ(loaded.files(), expected);
+}
+
+TEST(DataArchive, NoFilesDictionaryBitsChangeWhatIsUnpacked)
+{
+    // Noise, then its start again 2.25 MiB back: further than a small window reaches. Each
+    // dictionary value a header can carry (0xE0 included) must unpack the same bytes.
+    Bytes data(9u << 18);
+    std::mt19937 random(23);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(random());
+    std::copy(data.begin(), data.begin() + (1 << 18), data.end() - (1 << 18));
+    Lz29Encoder encoder(LzLevel::forLevel(1));
+    const Bytes packed = encoder.compress(data, false);
+    ASSERT_LT(packed.size(), data.size() - 200000) << "the repeat must be packed as a match";
+    ArchiveBuilder archive = withMain();
+    std::map<std::string, Bytes> expected;
+    for (std::uint16_t bits = 0; bits < 8; ++bits) {
+        const std::string name = "dictionary" + std::to_string(bits) + ".bin";
+        archive.file(name, packed,
+                     FileSpec()
+                         .withFlags(static_cast<std::uint16_t>(rar::longBlock | bits << 5))
+                         .withMethod(0x33)
+                         .withUnpSize(static_cast<std::uint32_t>(data.size())));
+        expected[name] = data;
+    }
+    test::TempFolder folder;
+    test::writeShow(folder / "show", archive.end().bytes);
+    const DataArchive loaded((folder / "show").c_str());
+    for (const auto& [name, bytes] : expected)
+        EXPECT_TRUE(loaded.files().at(name) == bytes) << name;
+}
+
+// What loading a show did in a child process whose address space may grow by `headroom`
+// bytes at most (0: no limit): its failure text and how far its resident memory grew.
+struct ChildLoad {
+    std::string failure;
+    long residentGrowthKb = 0;
+};
+
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+ChildLoad loadInChild(const std::filesystem::path& show, std::size_t headroom)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const long before = residentKb();
+        if (headroom > 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + headroom;
+            const rlimit space{limit, limit};
+            setrlimit(RLIMIT_AS, &space);
+        }
+        const std::string failure = loadFailure(show);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const std::string report = std::to_string(usage.ru_maxrss - before) + " " + failure;
+        [[maybe_unused]] const ssize_t written = write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    ChildLoad load;
+    std::istringstream in(report);
+    in >> load.residentGrowthKb;
+    in.get();
+    std::getline(in, load.failure);
+    return load;
+}
+
+TEST(DataArchive, MemoryFollowsTheBytesUnpackedNotTheSizeClaimed)
+{
+    // A claim alone commits nothing: the load ends with the archive's error text once the data
+    // runs out, its memory no larger than what was unpacked. A claim whose bytes do arrive but
+    // cannot be held ends with the same text.
+    const Bytes real = sample(3u << 20, 7);
+    const Bytes zeros(64u << 20, 0);
+    const auto claiming = [](std::uint64_t size) {
+        return FileSpec()
+            .withFlags(static_cast<std::uint16_t>(rar::longBlock | rar::fileDictionary4M | rar::fileLarge))
+            .withMethod(0x33)
+            .withUnpSize(static_cast<std::uint32_t>(size))
+            .withUnpSizeHigh(static_cast<std::uint32_t>(size >> 32));
+    };
+    const struct {
+        const char* what;
+        Bytes archive;
+        std::size_t headroom;
+    } cases[] = {
+        {"3 MiB claiming 1 GiB", withMain().file("a.bin", compressed(real), claiming(1u << 30)).end().bytes, 0},
+        {"3 MiB claiming 1 TiB",
+         withMain().file("a.bin", compressed(real), claiming(std::uint64_t{1} << 40)).end().bytes, 0},
+        {"64 MiB with 32 MiB to hold them",
+         withMain().file("a.bin", compressed(zeros), claiming(zeros.size())).end().bytes, 32u << 20},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        test::writeShow(folder / "show", c.archive);
+        const ChildLoad load = loadInChild(folder / "show", c.headroom);
+        EXPECT_EQ(load.failure, corrupt) << c.what;
+        EXPECT_LT(load.residentGrowthKb, 128 * 1024) << c.what;
+    }
 }
 
 TEST(DataArchive, LargeFilesAcrossReadChunksAndReplacedEntries)

@@ -1,10 +1,18 @@
 #include "display/settings_dialog.h"
 
+#include "audio/music_player.h"
 #include "display/display_context.h"
+#include "platform/d3d8/d3d8.h"
+#include "shell/error_log.h"
 #include "shell/singletons.h"
 #include "tests/unit/display/fake_direct3d.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +224,37 @@ TEST_F(SettingsDialogTest, AnAdapterIndexOutOfRangeIsIgnored)
     ASSERT_EQ(run(settings, output), IDOK);
     EXPECT_EQ(settings.adapter, 0u);
     EXPECT_EQ(describe(settings.mode), describe(mode(640, 480, 60, D3DFMT_X8R8G8B8)));
+}
+
+TEST_F(SettingsDialogTest, TheErrorLogNamesTheSoundDeviceChosenOnGo)
+{
+    // A report made before the music loads (a device that cannot be created) names the device.
+    fake->modes = {mode(640, 480, 60, D3DFMT_X8R8G8B8)};
+    const auto player = std::make_unique<MusicPlayer>();
+    musicPlayer = player.get();
+    DisplaySettings settings;
+    std::string output;
+    const INT_PTR result = run(settings, output);
+    musicPlayer = nullptr;
+    ASSERT_EQ(result, IDOK);
+
+    const char* device = BASS_GetDeviceDescription(0);
+    ASSERT_NE(device, nullptr) << "the dummy sound driver offers one device";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lf-early-report-" + std::to_string(getpid()) + ".txt");
+    {
+        ErrorLog log(path.c_str());
+        testing::internal::CaptureStderr();
+        log.reportResult("CreateDevice", D3DERR_NOTAVAILABLE);
+        testing::internal::GetCapturedStderr();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string version, selected;
+    std::getline(in, version);
+    std::getline(in, selected);
+    std::filesystem::remove(path);
+    EXPECT_EQ(version.rfind("BASS version", 0), 0u) << version;
+    EXPECT_EQ(selected, std::string("Selected sound device        ") + device + "\r");
 }
 
 }  // namespace dialog

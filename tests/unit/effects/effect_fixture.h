@@ -94,13 +94,16 @@ struct ShowFile {
 // which must therefore go before the device.
 class ShowResources {
 public:
+    // envmapSize: the "envmap_size" code of the environment cube map (0: none).
     ShowResources(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {},
+                  std::int32_t envmapSize = 0)
     {
         archive.marker().mainHeader();
         PropertySet targets;
         targets.set("Type", "Targets");
         setInt(targets, "cinemascope", cinemascope);
+        setInt(targets, "envmap_size", envmapSize);
         for (std::size_t i = 0; i < targetKinds.size(); ++i)
             setInt(targets, "target" + std::to_string(i), targetKinds[i]);
         archive.file("targets.bin", test::bytesOf(targets.write()));
@@ -201,9 +204,10 @@ protected:
     }
 
     void openShow(std::vector<std::int32_t> targetKinds, std::int32_t cinemascope,
-                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {})
+                  const std::vector<TextureSpec>& textures = {}, const std::vector<ShowFile>& files = {},
+                  std::int32_t envmapSize = 0)
     {
-        show.emplace(std::move(targetKinds), cinemascope, textures, files);
+        show.emplace(std::move(targetKinds), cinemascope, textures, files, envmapSize);
     }
 
     // A frame as the main loop starts it, on a back buffer whose letterbox bars are black

@@ -60,23 +60,33 @@ DWORD pngPixel(const std::filesystem::path& file, int x, int y, int* width = nul
 class DeviceLifeTest : public GlDeviceTest {
 protected:
     void SetUp() override {}  // each test opens its device after setting the environment
+
+    // A frame of the show: what was drawn since the last present, inside a scene.
+    HRESULT presentScene()
+    {
+        device->BeginScene();
+        device->EndScene();
+        return device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
 };
 
 TEST_F(DeviceLifeTest, FaultHookLosesTheDeviceEveryNFrames)
 {
     ScopedEnv lose("LUMENFORGE_LOSE_DEVICE_EVERY", "2");
     open(DeviceSetup{});
+    EXPECT_EQ(presentScene(), D3D_OK);
+    // A present without a scene only flips cleared buffers: it is no frame of the count.
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presentScene(), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    EXPECT_EQ(presentScene(), D3DERR_DEVICELOST);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     // Drawing and clearing on a lost device are accepted and dropped.
     EXPECT_EQ(drawQuad(0, 0, 4, 4, 0xFFFFFFFF), D3D_OK);
     EXPECT_EQ(device->Reset(&params), D3D_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(presentScene(), D3D_OK);
 }
 
 TEST_F(DeviceLifeTest, ResetFailsWhileDefaultPoolResourcesLive)
@@ -143,10 +153,14 @@ TEST_F(DeviceLifeTest, CaptureSavesEachFrameAndTheFrameLimitClosesTheWindow)
     open(setup);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
     drawQuad(0, 0, 4, 2, 0xFFFF0000);  // top-left corner red
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(presentScene(), D3D_OK);
     MSG message{};
     EXPECT_FALSE(PeekMessageA(&message, window, 0, 0, PM_REMOVE));
+    // Blanking the buffers between frames is shown, but neither saved nor counted.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_FALSE(PeekMessageA(&message, window, 0, 0, PM_NOREMOVE));
+    ASSERT_EQ(presentScene(), D3D_OK);
 
     int width = 0;
     EXPECT_EQ(pngPixel(dir / "frame_000000.png", 0, 0, &width), 0xFF0000u);
@@ -187,7 +201,7 @@ TEST_F(DeviceLifeTest, MultisampledBackBufferIsResolvedWhenPresented)
                                     {16, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                                     {0, 16, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(QuadVertex));
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(presentScene(), D3D_OK);
     EXPECT_EQ(pngPixel(dir / "frame_000000.png", 2, 2), 0xFFFFFFu);
     EXPECT_EQ(pngPixel(dir / "frame_000000.png", 14, 14), 0u);
     int partial = 0;

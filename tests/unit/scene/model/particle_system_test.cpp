@@ -55,6 +55,20 @@ protected:
     ParticleSystemObject system;
 };
 
+TEST_F(ParticleTest, SeedsWithoutOddBitsStillDrawEveryBit)
+{
+    // A tick count of 0, or one with many trailing zero bits, seeds the generator too.
+    for (const std::uint32_t start : { 0u, 1u << 24, 3u << 30, 6u }) {
+        seed = start;
+        std::uint32_t seenBits = 0;
+        for (int i = 0; i < 16; ++i)
+            seenBits |= nextRandom24();
+        // Of an odd state times the multiplier the two lowest bits never change; all the
+        // others do within a few draws.
+        EXPECT_EQ(seenBits & 0x00FFFFFCu, 0x00FFFFFCu) << start;
+    }
+}
+
 TEST_F(ParticleTest, BirthsFollowTheRateWithinTheFreeCapacity)
 {
     for (const std::uint32_t start : { 1u, 777u, 99991u, 123456789u }) {
@@ -168,9 +182,10 @@ TEST_F(ParticleTest, RandomDrawsComeInTheirFixedOrder)
     EXPECT_EQ(born.remainingLife, 500 + static_cast<std::int32_t>(replay.next() % 100));
     EXPECT_EQ(born.totalLife, born.remainingLife);
     EXPECT_EQ(seed, replay.state);
-    // With no tilt the particle leaves along the emitter's offset, from the system.
+    // With no tilt the particle leaves along the emitter's offset, from the system, at the
+    // offset's speed in units per second whatever the step.
     EXPECT_EQ(born.position, D3DXVECTOR3(1, 2, 5));
-    EXPECT_EQ(born.velocity, D3DXVECTOR3(0, 0, 1));
+    EXPECT_EQ(born.velocity, D3DXVECTOR3(0, 0, 2));
 }
 
 TEST_F(ParticleTest, WithoutAnEmitterParticlesAppearAtTheSystemAtRest)
@@ -251,6 +266,26 @@ TEST_F(ParticleTest, EachParticleIsAQuadSizedByItsAgeWithItsCentreInC44)
     EXPECT_EQ(v[3].position, D3DXVECTOR3(4 + reach, 5 - reach, 6));
     EXPECT_EQ(vertexConstant(44), (std::vector<float> { 4, 5, 6, 0.5f }));
     EXPECT_EQ(device().draws()[0].type, D3DPT_TRIANGLESTRIP);
+    EXPECT_EQ(device().draws()[0].vertexShader, plainMeshFvf);
+}
+
+TEST_F(ParticleTest, AMaterialsVertexShaderDrawsTheQuadsWithTheIdentityWorld)
+{
+    Material material(0);
+    material.vertexShader = 9;
+    system.material = &material;
+    system.params.max_particles = 0;
+    system.particles = { still({ 4, 5, 6 }, 100) };
+    system.needsStep = false;
+    // View x projection as the renderer leaves it: c16-c19 carry it unchanged.
+    D3DXMatrixScaling(&lightConstantBlock.transform, 2, 3, 4);
+    system.draw();
+    ASSERT_EQ(device().draws().size(), 1u);
+    EXPECT_EQ(device().draws()[0].vertexShader, 9u);
+    EXPECT_EQ(vertexConstant(0), (std::vector<float> { 1, 0, 0, 0 }));
+    EXPECT_EQ(vertexConstant(16), (std::vector<float> { 2, 0, 0, 0 }));
+    EXPECT_EQ(vertexConstant(18), (std::vector<float> { 0, 0, 4, 0 }));
+    EXPECT_EQ(vertexConstant(44), (std::vector<float> { 4, 5, 6, 0 }));
 }
 
 } // namespace
