@@ -298,6 +298,17 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LF_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LF_ADDRESS_SANITIZER)
+constexpr bool addressSanitizerBuild = true;
+#else
+constexpr bool addressSanitizerBuild = false;
+#endif
+
 ChildLoad loadInChild(const std::filesystem::path& show, std::size_t headroom)
 {
     int channel[2];
@@ -363,6 +374,10 @@ TEST(DataArchive, MemoryFollowsTheBytesUnpackedNotTheSizeClaimed)
     };
     test::TempFolder folder;
     for (const auto& c : cases) {
+        // AddressSanitizer's allocator ends the process when an address-space limit refuses
+        // it, where the plain allocator throws: the limited case only runs without it.
+        if (c.headroom > 0 && addressSanitizerBuild)
+            continue;
         test::writeShow(folder / "show", c.archive);
         const ChildLoad load = loadInChild(folder / "show", c.headroom);
         EXPECT_EQ(load.failure, corrupt) << c.what;
