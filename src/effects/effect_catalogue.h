@@ -16,6 +16,7 @@ enum class ParameterForm {
     Text,        // free text
     PictureName, // text: a name in the texture list (or "<Target N>")
     SceneName,   // text: a scene name in the scene list
+    FileName,    // text: a file of the show's archive
     Controller,  // text: a Controller1D description (PropertySet text)
     Description, // text: another PropertySet description
 };
