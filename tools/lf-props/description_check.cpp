@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
-#include <set>
+#include <vector>
 
 using nlohmann::json;
 
@@ -39,6 +39,9 @@ std::optional<std::string> closest(std::string_view word, const std::vector<std:
     std::optional<std::string> best;
     std::size_t bestDistance = 3;
     for (const std::string& candidate : candidates) {
+        if (candidate == word) {
+            continue;
+        }
         const std::size_t distance = editDistance(word, candidate);
         if (distance < bestDistance && distance * 2 < candidate.size()) {
             best = candidate;
