@@ -19,18 +19,19 @@ using F = ParameterForm;
 
 constexpr EffectParameter sceneParameters[] = {
     {"scene", F::SceneName,
-     "the scene file's name as a key of scenes.bin (e.g. \"hall.scn\"), exact and case-sensitive; "
-     "an unknown name stops the show at start-up with Scene \"<name>\" not found"},
+     "the scene file's name as a key of the scene list, scenes.json (e.g. \"hall.scn\"), exact and "
+     "case-sensitive; "
+     "an unknown name stops the show at start-up"},
     {"camera", F::Integer,
      "index of the scene's camera to look through, from 0; an index the scene lacks means camera 0"},
 };
 
 constexpr EffectParameter blurParameters[] = {
     {"source", F::PictureName,
-     "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-9); "
+     "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-4); "
      "an unknown name draws nothing"},
     {"intermediate target", F::Integer,
-     "render target (1.. of targets.bin) that holds the horizontal pass; best the size of the "
+     "render target 1-4 (of targets.json) that holds the horizontal pass; best the size of the "
      "effect's target; 0 is wrong: the pass would land on the screen and the vertical pass "
      "would read nothing"},
     {"radius", F::Controller,
@@ -40,7 +41,7 @@ constexpr EffectParameter blurParameters[] = {
 
 constexpr EffectParameter crossFadeParameters[] = {
     {"source target", F::Integer,
-     "render target (1.. of targets.bin) whose picture is laid over the effect's target, "
+     "render target 1-4 (of targets.json) whose picture is laid over the effect's target, "
      "stretched over its whole viewport"},
     {"blend mode", F::Integer,
      "how the source meets the picture beneath, with opacity a: " LF_ALPHA_BLEND_MODES
@@ -52,7 +53,7 @@ constexpr EffectParameter crossFadeParameters[] = {
 
 constexpr EffectParameter deformTargetParameters[] = {
     {"source target", F::Integer,
-     "render target (1.. of targets.bin) whose picture is redrawn through the grid"},
+     "render target 1-4 (of targets.json) whose picture is redrawn through the grid"},
     {"mode", F::Integer,
      "0 waves (sideways and up-down sine waves), 1 ripple (rings from the centre), 2 twirl "
      "(turns the centre, edges fixed), 3 lens (bulges the centre); any other value draws the grid "
@@ -66,7 +67,8 @@ constexpr EffectParameter deformTargetParameters[] = {
      "viewport widths (0.01 is gentle; 0 leaves the picture undistorted), for the twirl the turn "
      "of the centre in degrees"},
     {"period", F::Integer, "milliseconds per full cycle of the waves' and ripple's movement; not 0"},
-    {"wavelength", F::Float, "length of one wave in viewport widths (1.0 = one wave across); not 0"},
+    {"wavelength", F::Float,
+     "length of one wave as a fraction of the viewport (1.0 about one wave across the picture); not 0"},
     {"phase x", F::Float, "phase added to the sideways wave, in radians (mode 0)"},
     {"phase y", F::Float, "phase added to the up-down wave, in radians (mode 0)"},
 };
@@ -125,10 +127,12 @@ constexpr EffectParameter scrollParameters[] = {
 
 constexpr EffectParameter stencilWorksParameters[] = {
     {"mode", F::Integer,
-     "the stencil state left for the channels below in the same frame: 0 no stencil test, "
-     "1 draw only where the mask's alpha reached the threshold, 2 only where it did not, "
-     "3 drawing marks the pixels, 4 drawing unmarks them, 5 drawing toggles the mark (1 and 2 "
-     "then test marks); 3 and 5, and any mode but 0 with a mask, first reset the marks"},
+     "the stencil test left for the channels drawn after it in the frame: 0 none; 1 they draw "
+     "only where pixels are unmarked, 2 only where marked; 3 what they draw becomes marked, "
+     "4 unmarked, 5 toggled. With a mask and a mode other than 0 the marks are first set from "
+     "it, marked where the mask's alpha is below the threshold, so 1 shows where the mask "
+     "reaches the threshold and 2 where it does not; without a mask 3 and 5 first unmark the "
+     "whole viewport"},
     {"mask", F::PictureName,
      "a name of the texture list whose alpha channel is the mask, or \"\" for no mask",
      true},
