@@ -97,7 +97,11 @@ int dump(const std::string& input, const std::string& output)
 int main(int argc, char** argv)
 {
     // The reference has no input file, so it is read before the compile and dump line.
-    if (argc == 2 && std::string(argv[1]) == "effects") {
+    if (argc >= 2 && std::string(argv[1]) == "effects") {
+        if (argc > 2) {
+            std::cerr << "lf-script: effects takes no arguments (see lf-script --help)\n";
+            return 2;
+        }
         std::cout << effectReferenceMarkdown();
         return 0;
     }

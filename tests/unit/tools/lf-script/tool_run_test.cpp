@@ -72,6 +72,7 @@ TEST_F(LfScript, BadInputNamesFileLineAndColumn)
 
     EXPECT_EQ(run("play x").status, 2);
     EXPECT_EQ(run("dump").status, 2);
+    EXPECT_EQ(run("effects x").status, 2);
 }
 
 } // namespace
