@@ -26,6 +26,8 @@ struct EffectParameter {
     ParameterForm form;
     // Unit, range and what the values mean, e.g. "0 = opaque, 1-6 blend modes".
     std::string_view meaning;
+    // An empty text is a meaningful value here (StencilWorks' "" = no mask), not a missing name.
+    bool mayBeEmpty = false;
 };
 
 struct EffectKindInfo {
@@ -35,6 +37,9 @@ struct EffectKindInfo {
     // One timeline line using the kind.
     std::string_view example;
 };
+
+// The form as an author reads it in messages and help, e.g. "integer", "picture name".
+std::string_view parameterFormName(ParameterForm form);
 
 // Every kind, in alphabetical order of name.
 std::span<const EffectKindInfo> effectCatalogue();
