@@ -55,8 +55,7 @@ void checkParameter(const EffectParameter& parameter, const std::string& value, 
     std::string problem;
     switch (parameter.form) {
     case ParameterForm::PictureName:
-        // An empty name draws without a picture.
-        if (!value.empty())
+        if (!(value.empty() && parameter.mayBeEmpty))
             problem = pictureProblem(value, lists);
         break;
     case ParameterForm::SceneName:
