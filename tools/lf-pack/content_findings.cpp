@@ -5,7 +5,8 @@
 
 std::string Finding::text() const
 {
-    return where.empty() ? file + ": " + problem : file + ": " + where + ": " + problem;
+    const std::string name = printable(file);
+    return where.empty() ? name + ": " + problem : name + ": " + where + ": " + problem;
 }
 
 void Findings::error(std::string file, std::string where, std::string problem)
@@ -24,9 +25,30 @@ std::size_t Findings::count(Severity severity) const
                                                   [&](const Finding& f) { return f.severity == severity; }));
 }
 
+std::string printable(std::string_view text)
+{
+    constexpr std::size_t shown = 160;
+    std::string out;
+    for (const char c : text.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte > 0x7E) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += {'\\', 'x', digits[byte >> 4], digits[byte & 15]};
+        } else
+            out += c;
+    }
+    return text.size() > shown ? out + "..." : out;
+}
+
 std::string quotedName(std::string_view name)
 {
-    return "\"" + std::string(name) + "\"";
+    return "\"" + printable(name) + "\"";
 }
 
 namespace {

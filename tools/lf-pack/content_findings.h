@@ -16,7 +16,8 @@ struct Finding {
     std::string where;  // empty when the problem concerns the whole file
     std::string problem;
 
-    // "<file>: <where>: <problem>", or "<file>: <problem>" without a place.
+    // "<file>: <where>: <problem>", or "<file>: <problem>" without a place; the file name
+    // printable.
     std::string text() const;
 };
 
@@ -32,7 +33,10 @@ private:
     std::vector<Finding> findings_;
 };
 
-// A name in double quotes, as findings show names.
+// Text as a finding shows it on one line: control bytes and bytes above 0x7E escaped (\n,
+// \xHH), and cut after 160 bytes with "...".
+std::string printable(std::string_view text);
+// A name in double quotes, printable, as findings show names.
 std::string quotedName(std::string_view name);
 // " (did you mean \"<closest>\"?)" when one of the candidates is a likely misspelling of
 // name, else "".

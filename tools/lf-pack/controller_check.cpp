@@ -20,7 +20,14 @@ std::string controllerKeyOrderProblem(std::string_view controllerText)
     return {};
 }
 
-void checkControllers(std::string_view text, const std::string& file, const std::string& path, Findings& findings)
+namespace {
+
+// Descriptions nest a few records deep (scene list, pack, materials, material, controller); a
+// file nested deeper than this is no description, and walking it would only exhaust the stack.
+constexpr int maxNesting = 32;
+
+void checkNested(std::string_view text, const std::string& file, const std::string& path, int depth,
+                 Findings& findings)
 {
     const PropertySet record(text);
     if (record.get("Type") == "Controller1D") {
@@ -33,7 +40,14 @@ void checkControllers(std::string_view text, const std::string& file, const std:
     record.keys(keys);
     for (const std::string& key : keys) {
         const std::string& value = record.get(key);
-        if (isRecordText(value))
-            checkControllers(value, file, jsonPathMember(path, key), findings);
+        if (depth < maxNesting && isRecordText(value))
+            checkNested(value, file, jsonPathMember(path, key), depth + 1, findings);
     }
+}
+
+} // namespace
+
+void checkControllers(std::string_view text, const std::string& file, const std::string& path, Findings& findings)
+{
+    checkNested(text, file, path, 0, findings);
 }

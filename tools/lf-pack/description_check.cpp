@@ -41,7 +41,7 @@ std::string failureText(std::string text)
 {
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.replace(at, 2, ": ");
-    return text;
+    return printable(text);
 }
 
 void checkTextureList(const ShowContent& content, ShowLists& lists, Findings& findings)

@@ -37,7 +37,7 @@ void checkMusicFile(const std::string& name, const std::vector<MusicPlace>& plac
     std::string looked;
     for (const MusicPlace& place : places) {
         const fs::path path = place.folder / name;
-        looked += (looked.empty() ? "neither " : " nor ") + place.description + " (" + path.string() + ")";
+        looked += (looked.empty() ? "neither " : " nor ") + place.description + " (" + printable(path.string()) + ")";
         std::error_code error;
         if (!fs::is_regular_file(path, error))
             continue;
