@@ -44,8 +44,8 @@ options of build only:
   --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
                     (fastest) to the deepest (default 3); -0 .. -5 are short forms
   --solid           compress files as one stream (smaller, every file needed to unpack)
-  --strict          stop when the checks find anything (build), or exit 1 on warnings too
-                    (check)
+options of build and check:
+  --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
 Checks (check, and build before packing): each finding is one line naming the file, the
 place in it (JSON path of a description, timeline record and parameter) and the problem.
