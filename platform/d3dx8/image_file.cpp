@@ -108,7 +108,52 @@ std::optional<ImageFile> decodeWithStb(const std::uint8_t* data, std::size_t siz
     return file;
 }
 
+const char* typeName(ImageFileType type)
+{
+    switch (type) {
+    case ImageFileType::Bmp:
+    case ImageFileType::Dib:
+        return "BMP";
+    case ImageFileType::Jpg:
+        return "JPEG";
+    case ImageFileType::Tga:
+        return "TGA";
+    case ImageFileType::Png:
+        return "PNG";
+    case ImageFileType::Dds:
+        return "DDS";
+    case ImageFileType::Ppm:
+        return "PPM/PGM";
+    }
+    return "picture";
+}
+
 } // namespace
+
+std::string imageFileProblem(const void* data, std::size_t size)
+{
+    if (decodeImageFile(data, size))
+        return {};
+    if (data == nullptr || size == 0)
+        return "empty file";
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const ImageFileType type = sniff(bytes, size);
+    const std::string name = typeName(type);
+    if (type == ImageFileType::Dds)
+        return "truncated, damaged or unsupported DDS data";
+    if (type == ImageFileType::Ppm && !pnmFits(bytes, size))
+        return "truncated PPM/PGM data, or samples wider than 8 bits";
+    int width = 0, height = 0, components = 0;
+    if (size > std::size_t(INT_MAX) || !stbi_info_from_memory(bytes, int(size), &width, &height, &components)) {
+        // TGA has no signature: bytes that are no TGA header either are of no known kind.
+        return type == ImageFileType::Tga ? "unknown format: not a BMP, JPEG, PNG, TGA, PPM/PGM or DDS picture"
+                                          : "truncated or damaged " + name + " header";
+    }
+    const std::string sides = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0 || std::uint32_t(width) > maxImageSide || std::uint32_t(height) > maxImageSide)
+        return name + " picture of " + sides + " pixels: sides must be 1 to " + std::to_string(maxImageSide);
+    return "truncated or damaged " + name + " data (its header gives " + sides + ")";
+}
 
 std::optional<ImageFile> decodeImageFile(const void* data, std::size_t size)
 {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lf::d3dx {
@@ -31,6 +32,10 @@ struct ImageFile {
 };
 
 std::optional<ImageFile> decodeImageFile(const void* data, std::size_t size);
+
+// Why decodeImageFile gives no picture for these bytes, in words for the authoring tools
+// ("unknown format: ...", "truncated or damaged PNG data ..."); empty when they decode.
+std::string imageFileProblem(const void* data, std::size_t size);
 
 // The DDS part, also usable on its own.
 std::optional<ImageFile> decodeDds(const std::uint8_t* data, std::size_t size);

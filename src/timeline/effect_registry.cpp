@@ -33,6 +33,15 @@ std::unique_ptr<Effect> EffectRegistry::create(std::string_view typeName, std::i
     return effect;
 }
 
+std::vector<std::string> EffectRegistry::typeNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : factories_) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 void EffectRegistry::remove(const Effect& effect)
 {
     const auto found = live_.find(&effect);

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Effect;
 
@@ -40,6 +41,8 @@ public:
     void releaseAll();
 
     bool isLive(const Effect& effect) const { return live_.find(&effect) != live_.end(); }
+    // The registered type names, in byte order.
+    std::vector<std::string> typeNames() const;
 
 private:
     std::map<std::string, const EffectFactory*, std::less<>> factories_;

@@ -7,6 +7,8 @@
 #          virtual clock (the capture exists only when it follows that clock)
 #   undecodable  a music file BASS cannot decode: the show runs silently, and error_log.txt
 #          names the failed call with BASS's error code after the machine description
+#   newline  BASS, with music.txt written with a line end after the name: lf-pack stores the
+#          name alone, and the show plays its music
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
 
@@ -30,8 +32,14 @@ if [ "$scenario" = undecodable ]; then
     exit 0
 fi
 
+# What follows the name in the author's music.txt.
+name_end=
 case "$scenario" in
 bass) backend=BASS ;;
+newline)
+    backend=BASS
+    name_end=$'\n'
+    ;;
 fmod)
     backend=FMOD
     cp "$LF_FMOD" fmod.dll
@@ -44,7 +52,7 @@ esac
 
 mkdir content
 "$LF_FIXTURE" music song.wav 88200 || fail "no music"   # 2 s, beside the show
-printf 'song.wav' >content/music.txt
+printf 'song.wav%s' "$name_end" >content/music.txt
 compile_timeline '0:01:000 EnableChannel 0 1'
 pack content
 # 31 frames (loading screen included) end the run before the timeline does; 31 is no

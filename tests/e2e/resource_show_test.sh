@@ -78,11 +78,11 @@ textures)
         "2": {"filename": "x.4.vso"},
         "3": {"filename": "x.5.vso"}}'
     compile_timeline '
-        0:00:000 Animate Image 0 60 0 0 "red.png" 0 {}
-        0:00:060 Animate Image 0 60 0 0 "green.jpg" 0 {}
-        0:00:120 Animate Image 0 60 0 0 "blue.bmp" 0 {}
-        0:00:180 Animate Image 0 60 0 0 "yellow.tga" 0 {}
-        0:00:240 Animate Image 0 60 0 0 "magenta.dds" 0 {}'
+        0:00:000 Animate Image 0 60 0 0 "red.png" 0 {"$controller": [[0, 1.0]]}
+        0:00:060 Animate Image 0 60 0 0 "green.jpg" 0 {"$controller": [[0, 1.0]]}
+        0:00:120 Animate Image 0 60 0 0 "blue.bmp" 0 {"$controller": [[0, 1.0]]}
+        0:00:180 Animate Image 0 60 0 0 "yellow.tga" 0 {"$controller": [[0, 1.0]]}
+        0:00:240 Animate Image 0 60 0 0 "magenta.dds" 0 {"$controller": [[0, 1.0]]}'
     pack content
     run_show LUMENFORGE_CAPTURE=capture
     expect_status 0
@@ -122,10 +122,10 @@ lose-targets)
         "1": {"Type": "Texture", "filename": "orange.png"}}'
     # Channel 1 draws a picture into a target, then channel 0 lays that target on the screen.
     compile_timeline '
-        0:00:000 Animate Image 0 200 1 1 "cyan.png" 0 {}
-        0:00:000 Animate Image 0 200 0 0 "<Target 1>" 0 {}
-        0:00:200 Animate Image 0 200 2 1 "orange.png" 0 {}
-        0:00:200 Animate Image 0 200 0 0 "<Target 2>" 0 {}'
+        0:00:000 Animate Image 0 200 1 1 "cyan.png" 0 {"$controller": [[0, 1.0]]}
+        0:00:000 Animate Image 0 200 0 0 "<Target 1>" 0 {"$controller": [[0, 1.0]]}
+        0:00:200 Animate Image 0 200 2 1 "orange.png" 0 {"$controller": [[0, 1.0]]}
+        0:00:200 Animate Image 0 200 0 0 "<Target 2>" 0 {"$controller": [[0, 1.0]]}'
     pack content
     run_show LUMENFORGE_CAPTURE=capture LUMENFORGE_LOSE_DEVICE_EVERY=4
     expect_status 0

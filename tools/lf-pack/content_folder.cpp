@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -69,4 +70,35 @@ std::vector<ContentFile> collectContent(const fs::path& folder)
     for (auto& [name, file] : byName)
         files.push_back(std::move(file));
     return files;
+}
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool hasBuiltForm(const std::string& archiveName, const std::set<std::string>& names)
+{
+    if (endsWith(archiveName, ".json")) {
+        const std::string stem = archiveName.substr(0, archiveName.size() - 5);
+        return names.count(stem + ".bin") || names.count(stem + ".scn");
+    }
+    return endsWith(archiveName, ".lfs") && names.count("demo_script.bin");
+}
+
+} // namespace
+
+std::vector<ContentFile> takeBuiltSources(std::vector<ContentFile>& files)
+{
+    std::set<std::string> names;
+    for (const ContentFile& file : files)
+        names.insert(file.archiveName);
+    std::vector<ContentFile> kept;
+    std::vector<ContentFile> sources;
+    for (ContentFile& file : files)
+        (hasBuiltForm(file.archiveName, names) ? sources : kept).push_back(std::move(file));
+    files = std::move(kept);
+    return sources;
 }

@@ -4,6 +4,7 @@
 // player's `DataArchive::fetch` finds.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct ContentFile {
     std::string archiveName;
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // Unix time
+    // Bytes to pack instead of the file's own (music.txt with its name trimmed).
+    std::optional<std::vector<std::uint8_t>> stored;
 };
 
 // The archive name for a path relative to the content folder, or throws std::runtime_error
@@ -21,3 +24,9 @@ std::string archiveNameFor(const std::filesystem::path& relative);
 // Every regular file below `folder`, in archive-name order. Throws std::runtime_error naming
 // the file when a name is refused or two files would get the same archive name.
 std::vector<ContentFile> collectContent(const std::filesystem::path& folder);
+
+// The source files a build leaves out because their built forms are there: X.json beside X.bin
+// or X.scn (lf-props' and lf-scene's inputs), and every *.lfs when the folder holds
+// "demo_script.bin" (lf-script's input). They are taken out of files and returned; the player
+// never reads them.
+std::vector<ContentFile> takeBuiltSources(std::vector<ContentFile>& files);

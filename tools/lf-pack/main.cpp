@@ -1,5 +1,6 @@
 // lf-pack: packs a show's content folder into the player executable, and reads packed shows
 // back through the player's own archive reader.
+#include "content_check.h"
 #include "content_folder.h"
 #include "rar_writer.h"
 #include "show_file.h"
@@ -28,7 +29,8 @@ Packs a show into the player executable: a RAR 2.9 archive of the content folder
 and appended to a copy of the player, followed by the trailer that locates it.
 
 commands:
-  build <content-dir> [options]   pack every file below <content-dir>
+  build <content-dir> [options]   pack every file below <content-dir>, after checking it
+  check <content-dir> [--strict]  check a content folder for authoring slips, pack nothing
   wrap <archive.rar> [options]    pack an existing RAR 2.9 archive unchanged
   list <show>                     list the files of a packed show (name, size)
   extract <show> <dir>            write the files of a packed show below <dir>
@@ -42,6 +44,30 @@ options of build only:
   --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
                     (fastest) to the deepest (default 3); -0 .. -5 are short forms
   --solid           compress files as one stream (smaller, every file needed to unpack)
+options of build and check:
+  --strict          build: stop when the checks find anything; check: exit 1 on warnings too
+
+Checks (check, and build before packing): each finding is one line naming the file, the
+place in it (JSON path of a description, timeline record and parameter) and the problem.
+  - every file a description or the timeline names is in the folder: texture and shader
+    files, the scene files of the scene list and the geometry files they name, files that
+    effects name (such as Scroll's text file);
+  - every picture the timeline uses is in the texture list (or is "<Target 1>".."<Target 4>"),
+    every scene it uses is in the scene list, every effect kind is one the player knows;
+  - every picture of the texture list decodes (the reason is given when it does not);
+  - the keys of every controller (in descriptions and timeline parameters) are in time order;
+  - music.txt is there and names a music file that decodes; check looks for that file beside
+    the folder and in the current directory, build in the folder and beside the show.
+Only built descriptions are read (targets.bin, textures.bin, shaders.bin, scenes.bin,
+demo_script.bin); a JSON or timeline source without its built form is reported.
+check exits 1 when it finds an error (with --strict: anything), else 0. build reports its
+findings as warnings and packs anyway; with --strict they are errors and nothing is written.
+
+What build stores:
+  - source files whose built forms are in the folder are left out, and named: X.json beside
+    X.bin or X.scn, and *.lfs when demo_script.bin is there;
+  - music.txt holds just the music file's name: the player takes its whole content as the
+    name, so build stores it without the spaces and line ends around it, and says so.
 
 Archive names are the paths below the content folder in lower case with backslashes
 between folders, e.g. meshes\ship.bin; the player fetches them in any letter case.
@@ -55,6 +81,7 @@ struct Options {
     PackOptions pack;
     bool quiet = false;
     bool verify = true;
+    bool strict = false;
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -86,6 +113,8 @@ Options parse(int argc, char** argv)
             o.quiet = true;
         else if (arg == "--no-verify")
             o.verify = false;
+        else if (arg == "--strict")
+            o.strict = true;
         else if (arg == "--level" || (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' &&
                                       arg[1] <= '9')) {
             const std::string level = arg == "--level" ? value() : arg.substr(1);
@@ -142,6 +171,26 @@ fs::path outputFor(const Options& o, const fs::path& source)
     return fs::path(name.string() + "-show");
 }
 
+// The folder that holds `folder` ("content" and "content/" alike).
+fs::path parentFolder(const fs::path& folder)
+{
+    fs::path path = fs::absolute(folder).lexically_normal();
+    if (!path.has_filename())
+        path = path.parent_path();
+    return path.parent_path();
+}
+
+// The bytes a content file is packed with.
+std::vector<std::uint8_t> packedBytes(const ContentFile& file)
+{
+    return file.stored ? *file.stored : readFile(file.path);
+}
+
+std::string counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string megabytes(std::uint64_t bytes)
 {
     char text[32];
@@ -158,12 +207,43 @@ void verify(const fs::path& show, const std::vector<ContentFile>* expected)
             return;
         for (const ContentFile& file : *expected) {
             const auto it = archive.files().find(file.archiveName);
-            if (it == archive.files().end() || it->second != readFile(file.path))
+            if (it == archive.files().end() || it->second != packedBytes(file))
                 fail(show.string() + ": verification failed for " + file.archiveName);
         }
     } catch (const char* text) {
         fail(show.string() + ": the player would refuse this show: " + text);
     }
+}
+
+// The player takes music.txt's whole content as the music file's name, so the show holds the
+// name alone.
+void trimMusicName(std::vector<ContentFile>& files, bool quiet)
+{
+    for (ContentFile& file : files) {
+        if (file.archiveName != "music.txt")
+            continue;
+        const auto bytes = readFile(file.path);
+        const std::string name = trimmedMusicName(std::string(bytes.begin(), bytes.end()));
+        if (name.size() == bytes.size())
+            return;
+        file.stored.emplace(name.begin(), name.end());
+        if (!quiet)
+            std::fprintf(stderr, "lf-pack: music.txt: stored as \"%s\", without the spaces and line ends around it\n",
+                         name.c_str());
+    }
+}
+
+// The checks of `check`, reported as warnings (errors with --strict, which then stop the build).
+void checkBeforePacking(const fs::path& folder, const fs::path& output, const std::vector<ContentFile>& files,
+                        const Options& o)
+{
+    const ContentCheckOptions options{
+        {{"in the folder", folder}, {"beside the show", fs::absolute(output).parent_path()}}, false};
+    const Findings findings = checkContent(ShowContent(files), options);
+    for (const Finding& finding : findings.all())
+        std::fprintf(stderr, "lf-pack: %s: %s\n", o.strict ? "error" : "warning", finding.text().c_str());
+    if (o.strict && !findings.all().empty())
+        fail(folder.string() + ": " + counted(findings.all().size(), "problem") + " found (--strict); nothing written");
 }
 
 int build(const Options& o)
@@ -173,14 +253,21 @@ int build(const Options& o)
     const fs::path folder = o.operands[0];
     const fs::path player = playerFor(o);
     const fs::path output = outputFor(o, folder);
-    const auto files = collectContent(folder);
+    auto files = collectContent(folder);
+    const auto sources = takeBuiltSources(files);
+    if (!o.quiet)
+        for (const ContentFile& source : sources)
+            std::fprintf(stderr, "lf-pack: %s left out: its built form is in the folder\n",
+                         source.archiveName.c_str());
+    trimMusicName(files, o.quiet);
+    checkBeforePacking(folder, output, files, o);
 
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ContentFile& file = files[i];
-        const auto data = readFile(file.path);
+        const auto data = packedBytes(file);
         const std::uint32_t size = writer.addFile(file.archiveName, data, dosTime(file.modified));
         total += data.size();
         if (!o.quiet)
@@ -201,6 +288,28 @@ int build(const Options& o)
                      megabytes(archiveSize).c_str(), seconds,
                      seconds > 0 ? total / 1e6 / seconds : 0.0);
     return 0;
+}
+
+int check(const Options& o)
+{
+    if (o.operands.size() != 1)
+        fail("check takes one content folder (see lf-pack --help)");
+    const fs::path folder = o.operands[0];
+    auto files = collectContent(folder);
+    takeBuiltSources(files);
+    const ContentCheckOptions options{
+        {{"beside the folder", parentFolder(folder)}, {"in the current directory", fs::current_path()}}, true};
+    const Findings findings = checkContent(ShowContent(std::move(files)), options);
+    for (const Finding& finding : findings.all())
+        std::printf("%s: %s\n", finding.severity == Severity::error ? "error" : "warning", finding.text().c_str());
+    const std::size_t errors = findings.count(Severity::error);
+    const std::size_t warnings = findings.count(Severity::warning);
+    if (findings.all().empty())
+        std::printf("lf-pack check: %s: no problems found\n", folder.c_str());
+    else
+        std::printf("lf-pack check: %s: %s, %s\n", folder.c_str(), counted(errors, "error").c_str(),
+                    counted(warnings, "warning").c_str());
+    return errors > 0 || (o.strict && warnings > 0) ? 1 : 0;
 }
 
 int wrap(const Options& o)
@@ -303,6 +412,8 @@ int main(int argc, char** argv)
         }
         if (o.command == "build")
             return build(o);
+        if (o.command == "check")
+            return check(o);
         if (o.command == "wrap")
             return wrap(o);
         if (o.command == "list")

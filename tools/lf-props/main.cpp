@@ -1,4 +1,6 @@
 // lf-props: readable JSON descriptions to PropertySet description files and back.
+#include "description_check.h"
+#include "description_kinds.h"
 #include "props_json.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
@@ -10,7 +12,7 @@
 
 namespace {
 
-const char* const usage = R"(Usage:
+const char* const usageForms = R"(Usage:
   lf-props build DESCRIPTION.json [-o FILE.bin]   JSON description -> PropertySet text
   lf-props dump FILE.bin [-o DESCRIPTION.json]    any PropertySet text -> JSON
   lf-props --help
@@ -36,7 +38,25 @@ JSON form of a record: an object whose members are its keys. Values:
 Example:
   {"Type": "TextureList",
    "0": {"Type": "Texture", "filename": "wood.jpg", "mipmaps": 1}}
+
+build checks every record whose "Type" is one of the kinds below, and every record such a
+record holds: an unknown key, a missing key marked *, a value of another form, a child record
+of another kind and a list entry after a missing index are errors (nothing is written). A
+record of another "Type", or none, is not checked; at the top level that is a warning.
+Record kinds and their keys (* = required):
 )";
+
+std::string usage()
+{
+    return usageForms + describeRecordKinds();
+}
+
+void print(const char* prefix, const std::string& input, const std::vector<DescriptionFinding>& findings)
+{
+    for (const DescriptionFinding& finding : findings) {
+        std::cerr << prefix << input << ": " << finding.path << ": " << finding.message << "\n";
+    }
+}
 
 // Output name beside the input: its extension replaced by ".bin".
 std::string defaultOutput(const std::string& input)
@@ -65,6 +85,12 @@ int build(const std::string& input, const std::string& output)
     } catch (const JsonPathError& error) {
         throw ToolError(input + ": " + error.path + ": " + error.what());
     }
+    const DescriptionCheck check = checkDescription(description);
+    print("lf-props: warning: ", input, check.warnings);
+    if (!check.errors.empty()) {
+        print("lf-props: ", input, check.errors);
+        return 1;
+    }
     writeWholeFile(output, bytes);
     std::cerr << "lf-props: wrote " << output << " (" << bytes.size() << " bytes)\n";
     return 0;
@@ -87,7 +113,7 @@ int dump(const std::string& input, const std::string& output)
 int main(int argc, char** argv)
 {
     ToolCommandLine line;
-    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-props", {"build", "dump"}, usage, line)) {
+    if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-props", {"build", "dump"}, usage().c_str(), line)) {
         return *status;
     }
     try {

@@ -504,6 +504,41 @@ std::string propertyValueFromJson(const json& value, const std::string& path)
     fail(path, "null is not a value");
 }
 
+JsonValueForm jsonValueForm(const json& value)
+{
+    if (value.is_string()) {
+        return {JsonValueKind::Text};
+    }
+    if (value.is_number_float()) {
+        return {JsonValueKind::Float};
+    }
+    if (value.is_number() || value.is_boolean()) {
+        return {JsonValueKind::Integer};
+    }
+    if (!value.is_object()) {
+        return {};
+    }
+    if (value.size() != 1 || !value.begin().key().starts_with('$')) {
+        return {JsonValueKind::Record};
+    }
+    const std::string& type = value.begin().key();
+    const json& member = value.begin().value();
+    if (type == "$hex") {
+        return {JsonValueKind::HexBytes, member.is_string() ? member.get<std::string>().size() / 2 : 0};
+    }
+    static const std::pair<const char*, JsonValueKind> kinds[] = {
+        {"$int", JsonValueKind::Integer},   {"$float", JsonValueKind::Float},
+        {"$byte", JsonValueKind::Byte},     {"$colour", JsonValueKind::Colour},
+        {"$textbytes", JsonValueKind::Text}, {"$controller", JsonValueKind::Controller},
+    };
+    for (const auto& [name, kind] : kinds) {
+        if (type == name) {
+            return {kind};
+        }
+    }
+    return {};
+}
+
 std::string propertyTextFromJson(const json& record, const std::string& path)
 {
     if (!record.is_object()) {

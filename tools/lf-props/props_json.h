@@ -58,6 +58,15 @@ std::string propertyTextFromJson(const nlohmann::json& record, const std::string
 // The stored value text of one JSON value of the forms above; `path` names it in errors.
 std::string propertyValueFromJson(const nlohmann::json& value, const std::string& path);
 
+// Which of the forms above a JSON value takes, as propertyValueFromJson reads it; for "$hex"
+// also how many bytes it gives. A value the builder rejects is Other.
+enum class JsonValueKind { Text, Integer, Float, Byte, Colour, HexBytes, Controller, Record, Other };
+struct JsonValueForm {
+    JsonValueKind kind = JsonValueKind::Other;
+    std::size_t byteCount = 0;
+};
+JsonValueForm jsonValueForm(const nlohmann::json& value);
+
 // The JSON form of a PropertySet text: nested records in the writer's own form become objects
 // (Controller1D records "$controller" keys), hexadecimal byte values "$hex", other values text.
 nlohmann::json jsonFromPropertyText(std::string_view text);

@@ -1,6 +1,7 @@
 #include "script_source.h"
 
 #include "demo_time_text.h"
+#include "effect_check.h"
 #include "props_json.h"
 #include "timeline/command_record.h"
 #include "tool_files.h"
@@ -17,6 +18,8 @@ struct KindName {
     std::int32_t code;
     const char* name;
 };
+
+constexpr std::int32_t animateCode = 2;
 
 constexpr KindName kindNames[] = {
     {2, "Animate"}, {3, "EnableChannel"}, {4, "EnableClear"}, {7, "SetTarget"}, {8, "EffectEvent"}, {9, "Script"},
@@ -137,13 +140,15 @@ private:
         }
         bool named = false;
         command.typeCode = readKind(kindAt, named);
+        // Where each argument begins, and last where the line's arguments end.
+        std::vector<Position> argumentsAt;
         while (true) {
             skipBlanks();
+            argumentsAt.push_back(position());
             if (atLineEnd()) {
                 break;
             }
-            const Position argumentAt = position();
-            command.arguments.push_back(readArgument(argumentAt));
+            command.arguments.push_back(readArgument(argumentsAt.back()));
             if (!atEnd() && !isBlank(peek()) && peek() != '\n') {
                 fail(position(), "arguments are separated by white space");
             }
@@ -151,7 +156,7 @@ private:
         skipLine();
         // A record written by its code is taken as it stands.
         if (named) {
-            checkKind(command, kindAt);
+            checkKind(command, kindAt, argumentsAt);
         }
         return command;
     }
@@ -178,15 +183,21 @@ private:
                      + "\" (Animate, EnableChannel, EnableClear, SetTarget, EffectEvent, Script or code:N)");
     }
 
-    void checkKind(const ScriptCommand& command, const Position& at)
+    void checkKind(const ScriptCommand& command, const Position& at, const std::vector<Position>& argumentsAt)
     {
         const std::string problem = kindArgumentProblem(command.typeCode, command.arguments);
         if (!problem.empty()) {
             fail(at, problem);
         }
-        if (command.typeCode == 2 && (command.arguments[4].intValue < 0 || command.arguments[4].intValue > 7)) {
+        if (command.typeCode != animateCode) {
+            return;
+        }
+        if (command.arguments[4].intValue < 0 || command.arguments[4].intValue > 7) {
             warn(at, "Animate on channel " + std::to_string(command.arguments[4].intValue)
                          + " is inert: channels are 0..7");
+        }
+        if (const std::optional<EffectArgumentProblem> effect = effectArgumentProblem(command.arguments)) {
+            fail(argumentsAt[effect->argument], effect->message);
         }
     }
 

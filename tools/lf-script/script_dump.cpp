@@ -1,6 +1,7 @@
 #include "script_source.h"
 
 #include "demo_time_text.h"
+#include "effect_check.h"
 #include "props_json.h"
 #include "timeline/command_record.h"
 #include "timeline/script_frames.h"
@@ -142,6 +143,19 @@ std::string argumentToken(const ScriptArgument& argument)
     return textToken(argument.text);
 }
 
+// Why a record of a command kind cannot be written by that kind's name and compile again: its
+// arguments do not have the kind's forms, or an Animate does not fit the effect catalogue.
+std::string recordProblem(std::int32_t typeCode, const std::vector<ScriptArgument>& arguments)
+{
+    std::string problem = kindArgumentProblem(typeCode, arguments);
+    if (problem.empty() && commandKindName(typeCode) == "Animate") {
+        if (const std::optional<EffectArgumentProblem> effect = effectArgumentProblem(arguments)) {
+            problem = "argument " + std::to_string(effect->argument + 1) + ": " + effect->message;
+        }
+    }
+    return problem;
+}
+
 const char* storageName(ArgumentStorage storage)
 {
     switch (storage) {
@@ -176,7 +190,7 @@ void dumpRecord(std::string& out, const ScriptFrame& frame)
         arguments.push_back(scriptArgumentOf(argument));
     }
     const std::string_view kind = commandKindName(header->typeCode);
-    const std::string problem = kindArgumentProblem(header->typeCode, arguments);
+    const std::string problem = recordProblem(header->typeCode, arguments);
     if (header->typeCode < 0 || header->typeCode >= commandTypeLimit) {
         out += "# code " + std::to_string(header->typeCode) + " is outside 0..9; the player drops this record\n";
     } else if (kind.empty()) {

@@ -167,27 +167,34 @@ TEST(ImageFile, RefusesBadData)
     for (auto& b : garbage)
         b = std::uint8_t(std::rand());
 
+    // Each is refused, and imageFileProblem says why in words that begin as given.
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
+        std::string problem;
     } cases[] = {
-        {"empty", {}},
-        {"garbage", garbage},
-        {"truncated png", {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)}},
-        {"truncated jpg header", {jpg.begin(), jpg.begin() + 20}},
-        {"dds header only", {dds.begin(), dds.begin() + 128}},
-        {"dds cut inside the header", {dds.begin(), dds.begin() + 60}},
-        {"dds mip chain missing levels", dataOfMipChainMissingALevel},
-        {"dds too large", huge},
-        {"bmp too large", bmpClaimingHugeSize},
-        {"dds unknown four-cc", unknownFourCc},
-        {"dds cube with two faces", cubeMissingFaces},
-        {"ppm missing its last texel", {ppm.begin(), ppm.end() - 3}},
-        {"pgm of 16-bit samples", sixteenBitPgm},
-        {"pgm header cut before the samples", {sixteenBitPgm.begin(), sixteenBitPgm.begin() + 15}},
+        {"empty", {}, "empty file"},
+        {"garbage", garbage, "unknown format: not a BMP, JPEG, PNG, TGA, PPM/PGM or DDS picture"},
+        {"truncated png", {png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2)},
+         "truncated or damaged PNG data (its header gives 5 x 3)"},
+        {"truncated jpg header", {jpg.begin(), jpg.begin() + 20}, "truncated or damaged JPEG header"},
+        {"dds header only", {dds.begin(), dds.begin() + 128}, "truncated, damaged or unsupported DDS data"},
+        {"dds cut inside the header", {dds.begin(), dds.begin() + 60}, "truncated, damaged or unsupported DDS data"},
+        {"dds mip chain missing levels", dataOfMipChainMissingALevel, "truncated, damaged or unsupported DDS data"},
+        {"dds too large", huge, "truncated, damaged or unsupported DDS data"},
+        {"bmp too large", bmpClaimingHugeSize, "BMP picture of 2147483647 x 3 pixels: sides must be 1 to 16384"},
+        {"dds unknown four-cc", unknownFourCc, "truncated, damaged or unsupported DDS data"},
+        {"dds cube with two faces", cubeMissingFaces, "truncated, damaged or unsupported DDS data"},
+        {"ppm missing its last texel", {ppm.begin(), ppm.end() - 3}, "truncated PPM/PGM data, or samples wider than 8 bits"},
+        {"pgm of 16-bit samples", sixteenBitPgm, "truncated PPM/PGM data, or samples wider than 8 bits"},
+        {"pgm header cut before the samples", {sixteenBitPgm.begin(), sixteenBitPgm.begin() + 15},
+         "truncated PPM/PGM data, or samples wider than 8 bits"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_FALSE(decodeImageFile(c.bytes.data(), c.bytes.size())) << c.name;
+        EXPECT_EQ(imageFileProblem(c.bytes.data(), c.bytes.size()), c.problem) << c.name;
+    }
+    EXPECT_EQ(imageFileProblem(png.data(), png.size()), "") << "a picture that decodes has no problem";
 }
 
 // Every kind of file with bytes flipped, cut short or stretched: each decode either fails or

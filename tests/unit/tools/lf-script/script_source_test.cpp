@@ -92,7 +92,8 @@ TEST(ScriptSource, CompilesEachArgumentForm)
 
 TEST(ScriptSource, InlineJsonBecomesPropertySetText)
 {
-    const std::string bytes = encodeScript(compile(R"(0 Animate Fade 0 2000 0 0 0x000000 {"$controller": [
+    // Written by its code, so the description after Fade's two parameters is not checked.
+    const std::string bytes = encodeScript(compile(R"(0 code:2 Fade 0 2000 0 0 0x000000 {"$controller": [
         [0, 0.0],
         [2000, 1.0]]} {"Type": "Texture", "mipmaps": 1}
 )"));

@@ -20,6 +20,26 @@ TEST_F(LfScript, HelpDescribesTheText)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("lf-script compile"), std::string::npos);
     EXPECT_NE(help.output.find("EnableChannel"), std::string::npos);
+    EXPECT_NE(help.output.find("draw from 7 down to 0"), std::string::npos);
+    EXPECT_NE(help.output.find("  Fade: colour (colour), visibility (controller)\n"), std::string::npos)
+        << help.output;
+}
+
+// The README's "Effect kinds" section is the output of `lf-script effects`, to the next heading.
+TEST_F(LfScript, ReadmeHoldsTheEffectReference)
+{
+    const ToolRun effects = run("effects");
+    EXPECT_EQ(effects.status, 0);
+    EXPECT_NE(effects.output.find("| 2 | visibility | controller | how much of the picture beneath shows"),
+              std::string::npos)
+        << effects.output;
+    const std::string readme = readWholeFile(std::string(LF_SOURCE_DIR) + "/README.md");
+    const std::size_t start = readme.find("### Effect kinds\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no \"### Effect kinds\" section";
+    std::size_t end = std::min(readme.find("\n## ", start), readme.find("\n### ", start));
+    end = end == std::string::npos ? readme.size() : end;
+    EXPECT_EQ(readme.substr(start, end - start), effects.output)
+        << "README.md's \"Effect kinds\" section differs from `lf-script effects`; paste its output there";
 }
 
 TEST_F(LfScript, CompileThenDumpThenCompileAgain)
@@ -52,6 +72,7 @@ TEST_F(LfScript, BadInputNamesFileLineAndColumn)
 
     EXPECT_EQ(run("play x").status, 2);
     EXPECT_EQ(run("dump").status, 2);
+    EXPECT_EQ(run("effects x").status, 2);
 }
 
 } // namespace

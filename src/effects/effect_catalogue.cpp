@@ -1,0 +1,231 @@
+#include "effects/effect_catalogue.h"
+
+#include <algorithm>
+
+// Each kind's parameter list follows the positions its constructor reads with argumentAt; the
+// meanings follow what its render does with them. The unit test against the registry keeps
+// the set of names honest; these texts are kept honest by reading the kinds beside them.
+namespace {
+
+using F = ParameterForm;
+
+// How the alpha form of the blend-mode table combines a source with the picture beneath,
+// the source weighted by its opacity a (overlay.cpp).
+#define LF_ALPHA_BLEND_MODES                                                                      \
+    "1 add (beneath + a x source), 2 blend (a x source + (1 - a) x beneath), 3 subtract the "    \
+    "source (beneath - a x source), 4 subtract the picture beneath (a x source - beneath), "     \
+    "5 lay over (source + (1 - a) x beneath), 6 replace (a x source, the picture beneath is "    \
+    "dropped)"
+
+constexpr EffectParameter sceneParameters[] = {
+    {"scene", F::SceneName,
+     "the scene file's name as a key of the scene list, scenes.json (e.g. \"hall.scn\"), exact and "
+     "case-sensitive; "
+     "an unknown name stops the show at start-up"},
+    {"camera", F::Integer,
+     "index of the scene's camera to look through, from 0; an index the scene lacks means camera 0"},
+};
+
+constexpr EffectParameter blurParameters[] = {
+    {"source", F::PictureName,
+     "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-4); "
+     "an unknown name draws nothing"},
+    {"intermediate target", F::Integer,
+     "render target 1-4 (of targets.json) that holds the horizontal pass; best the size of the "
+     "effect's target; 0 is wrong: the pass would land on the screen and the vertical pass "
+     "would read nothing"},
+    {"radius", F::Controller,
+     "blur radius in pixels over the effect's elapsed time; 0 or less draws a plain copy of the "
+     "source"},
+};
+
+constexpr EffectParameter crossFadeParameters[] = {
+    {"source target", F::Integer,
+     "render target 1-4 (of targets.json) whose picture is laid over the effect's target, "
+     "stretched over its whole viewport"},
+    {"blend mode", F::Integer,
+     "how the source meets the picture beneath, with opacity a: " LF_ALPHA_BLEND_MODES
+     "; 0 or above 6 keeps whatever blending the frame last set, so use 1-6"},
+    {"opacity", F::Controller,
+     "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 leaves the picture beneath, "
+     "1 the full source"},
+};
+
+constexpr EffectParameter deformTargetParameters[] = {
+    {"source target", F::Integer,
+     "render target 1-4 (of targets.json) whose picture is redrawn through the grid"},
+    {"mode", F::Integer,
+     "0 waves (sideways and up-down sine waves), 1 ripple (rings from the centre), 2 twirl "
+     "(turns the centre, edges fixed), 3 lens (bulges the centre); any other value draws the grid "
+     "undeformed"},
+    {"columns", F::Integer,
+     "grid vertices per row, at least 2 (rows follow from the viewport's aspect, e.g. 16 columns "
+     "on 640 x 480 give 11 rows); more columns, smoother curves"},
+    {"scale", F::Float, "multiplies the amplitude curve into the amplitude"},
+    {"amplitude", F::Controller,
+     "amplitude over elapsed time, times scale: for waves, ripple and lens a displacement in "
+     "viewport widths (0.01 is gentle; 0 leaves the picture undistorted), for the twirl the turn "
+     "of the centre in degrees"},
+    {"period", F::Integer, "milliseconds per full cycle of the waves' and ripple's movement; not 0"},
+    {"wavelength", F::Float,
+     "length of one wave as a fraction of the viewport (1.0 about one wave across the picture); not 0"},
+    {"phase x", F::Float, "phase added to the sideways wave, in radians (mode 0)"},
+    {"phase y", F::Float, "phase added to the up-down wave, in radians (mode 0)"},
+};
+
+constexpr EffectParameter fadeParameters[] = {
+    {"colour", F::Colour, "the flat colour as 0xRRGGBB; keep the top byte 0"},
+    {"visibility", F::Controller,
+     "how much of the picture beneath shows over the effect's elapsed time, clamped to 0.0-1.0: "
+     "0 only the colour, 0.5 half and half, 1 the picture unchanged"},
+};
+
+constexpr EffectParameter frameParameters[] = {
+    {"colour", F::Colour, "outline colour as 0xAARRGGBB; the alpha byte has no effect"},
+};
+
+constexpr EffectParameter imageParameters[] = {
+    {"picture", F::PictureName,
+     "a name of the texture list, or \"<Target N>\" for render target N (the whole texture is "
+     "stretched); an unknown name draws an untextured quad"},
+    {"blend mode", F::Integer,
+     "0 opaque (the picture replaces what is beneath; opacity unused), or with opacity "
+     "a: " LF_ALPHA_BLEND_MODES},
+    {"opacity", F::Controller,
+     "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 draws nothing, 1 the "
+     "picture weighted by its own alpha; read only when the blend mode is not 0"},
+};
+
+constexpr EffectParameter radialBlurParameters[] = {
+    {"picture", F::PictureName,
+     "a name of the texture list, or \"<Target N>\" for render target N (then only its picture "
+     "area is used)"},
+    {"blend mode", F::Integer,
+     "how the copies combine, the modes 1-6 of Image and CrossFade but each copy weighted by its "
+     "own colour instead of an opacity (1 add brightens with each copy)"},
+    {"blend first", F::Integer,
+     "1: the first, unzoomed copy is blended over the target too; 0: it replaces the target's "
+     "picture"},
+    {"copies", F::Integer, "number of copies, from 1 (only the unzoomed one); 6-10 give a smooth blur"},
+    {"zoom", F::Controller,
+     "zoom of the last copy over elapsed time: 1.0 none, above 1 magnified towards the centre, "
+     "below 1 shrunk; the copies between are spaced evenly"},
+    {"centre x", F::Controller, "centre of zoom and spin across the picture over elapsed time, 0.0-1.0 (0.5 the middle)"},
+    {"centre y", F::Controller, "centre of zoom and spin down the picture over elapsed time, 0.0-1.0 (0.5 the middle)"},
+    {"spin", F::Controller, "turn of the last copy in degrees over elapsed time; 0 a plain zoom blur"},
+};
+
+constexpr EffectParameter scrollParameters[] = {
+    {"text file", F::FileName,
+     "a text file of the show, lines ended by CR, LF or CR LF, each centred; a missing file "
+     "shows nothing"},
+    {"speed", F::Integer,
+     "scroll speed in page pixels per second; a page is 512 pixels high and about one page fills "
+     "the view"},
+    {"unused", F::Integer, "kept but without effect; write 0"},
+};
+
+constexpr EffectParameter stencilWorksParameters[] = {
+    {"mode", F::Integer,
+     "the stencil test left for the channels drawn after it in the frame: 0 none; 1 they draw "
+     "only where pixels are unmarked, 2 only where marked; 3 what they draw becomes marked, "
+     "4 unmarked, 5 toggled. With a mask and a mode other than 0 the marks are first set from "
+     "it, marked where the mask's alpha is below the threshold, so 1 shows where the mask "
+     "reaches the threshold and 2 where it does not; without a mask 3 and 5 first unmark the "
+     "whole viewport"},
+    {"mask", F::PictureName,
+     "a name of the texture list whose alpha channel is the mask, or \"\" for no mask",
+     true},
+    {"threshold", F::Controller,
+     "mask alpha threshold over elapsed time, clamped to 0.0-1.0: texels whose alpha is at least "
+     "the threshold pass, so 0 lets the whole viewport pass and 1 only fully opaque texels"},
+};
+
+#undef LF_ALPHA_BLEND_MODES
+
+constexpr EffectKindInfo catalogue[] = {
+    {"Blur",
+     "Draws a blurred copy of a picture into the target: a horizontal pass into an intermediate "
+     "render target, then a vertical pass into the effect's target, nine taps each, with an "
+     "animated radius.",
+     blurParameters,
+     R"(0:12:000  Animate  Blur  0 3000 1 5  "backdrop.jpg" 3 {"$controller": [[0, 0.0], [3000, 6.0]]})"},
+    {"CrossFade",
+     "Lays the picture of another render target over the effect's target with an animated "
+     "opacity and a blend mode: how a scene drawn off-screen reaches the screen, fades in, or is "
+     "added to another picture.",
+     crossFadeParameters,
+     R"(0:00:000  Animate  CrossFade  0 30000 0 4  1 2 {"$controller": [[0, 0.0], [2000, 1.0]]})"},
+    {"DeformTarget",
+     "Redraws the picture of a render target through a deformed grid: waves, ripple, twirl or "
+     "lens, with an animated amplitude; the waves and ripple also move with time.",
+     deformTargetParameters,
+     R"(0:06:000  Animate  DeformTarget 0 5500 0 3  1 0 32 1.0 {"$controller": [[0, 0.0], [2500, 0.012], [5000, 0.0]]} 3000 0.5 0.0 1.57)"},
+    {"Fade",
+     "Covers the target's viewport with a flat colour whose coverage is animated; the channels "
+     "drawn before it on that target fade to or from the colour.",
+     fadeParameters,
+     R"(0:00:000  Animate  Fade  0 30000 0 0  0x000000 {"$controller": [[0, 0.0], [2500, 1.0]]})"},
+    {"Frame",
+     "Draws a one-pixel outline in a fixed colour along the edges of the target's viewport (on "
+     "the screen, around the picture area inside any letterbox bars).",
+     frameParameters,
+     R"(0:02:000  Animate  Frame  0 26000 0 2  0xFF88AACC)"},
+    {"Image",
+     "Stretches a picture of the texture list (or a render target) over the whole viewport of the "
+     "target, opaque or blended with an animated opacity; the texture's alpha-test threshold "
+     "applies.",
+     imageParameters,
+     R"(0:03:000  Animate  Image  0 9000 0 1  "title.png" 2 {"$controller": [[0, 0.0], [1500, 1.0]]})"},
+    {"RadialBlur",
+     "Draws a picture several times, each copy zoomed further towards an animated centre and "
+     "turned further by an animated angle, blended together: a zoom or spin blur.",
+     radialBlurParameters,
+     R"(0:26:000  Animate  RadialBlur 0 4000 0 3  "<Target 1>" 2 0 6 {"$controller": [[0, 1.0], [3000, 1.3]]} {"$controller": [[0, 0.5]]} {"$controller": [[0, 0.45]]} {"$controller": [[0, 0.0], [3000, 8.0]]})"},
+    {"Scene",
+     "Draws a 3D scene of the scene list into the target through one of its cameras, at the "
+     "effect's elapsed time wrapped by the scene's loop length; the target is cleared to the "
+     "scene's background colour only while its clearing is on (EnableClear).",
+     sceneParameters,
+     R"(0:15:000  Animate  Scene  0 7500 1 6  "hall.scn" 0)"},
+    {"Scroll",
+     "Scrolls a text file of the show upward as white lines on a ribbon in 3D that twists as it "
+     "travels; the text enters at the bottom of the view.",
+     scrollParameters,
+     R"(0:24:000  Animate  Scroll  0 6000 1 5  "scroller.txt" 160 0)"},
+    {"StencilWorks",
+     "Draws no colour: prepares the target's stencil marks, optionally from a mask picture's "
+     "alpha against an animated threshold, and leaves a stencil test for the channels drawn "
+     "after it (lower numbers) in the same frame; wipes and dissolves between channels.",
+     stencilWorksParameters,
+     R"(0:00:000  Animate  StencilWorks  0 12000 1 7  1 "iris.png" {"$controller": [[0, 1.0], [6000, 0.0]]})"},
+};
+
+} // namespace
+
+std::span<const EffectKindInfo> effectCatalogue()
+{
+    return catalogue;
+}
+
+const EffectKindInfo* findEffectKind(std::string_view name)
+{
+    const auto found = std::ranges::find(catalogue, name, &EffectKindInfo::name);
+    return found == std::end(catalogue) ? nullptr : &*found;
+}
+
+std::string_view parameterFormName(ParameterForm form)
+{
+    switch (form) {
+    case ParameterForm::Integer: return "integer";
+    case ParameterForm::Float: return "number";
+    case ParameterForm::Colour: return "colour";
+    case ParameterForm::Text: return "text";
+    case ParameterForm::PictureName: return "picture name";
+    case ParameterForm::SceneName: return "scene name";
+    case ParameterForm::FileName: return "file name";
+    case ParameterForm::Controller: return "controller";
+    case ParameterForm::Description: return "description";
+    }
+    return "value";
+}
