@@ -1,5 +1,7 @@
 #include "content_findings.h"
 
+#include "name_suggestion.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -51,42 +53,8 @@ std::string quotedName(std::string_view name)
     return "\"" + printable(name) + "\"";
 }
 
-namespace {
-
-// Edits (insert, delete, replace) between two names, letter case ignored.
-std::size_t editDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                              std::tolower(static_cast<unsigned char>(b[j - 1]));
-            const std::size_t replaced = diagonal + (same ? 0 : 1);
-            diagonal = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, replaced});
-        }
-    }
-    return row[b.size()];
-}
-
-} // namespace
-
 std::string didYouMean(std::string_view name, const std::vector<std::string>& candidates)
 {
-    // A misspelling changes a few characters, more in a longer name.
-    const std::size_t limit = std::max<std::size_t>(2, name.size() / 4);
-    const std::string* best = nullptr;
-    std::size_t bestDistance = limit + 1;
-    for (const std::string& candidate : candidates) {
-        const std::size_t distance = editDistance(name, candidate);
-        if (distance < bestDistance) {
-            best = &candidate;
-            bestDistance = distance;
-        }
-    }
-    return best ? " (did you mean " + quotedName(*best) + "?)" : "";
+    const std::optional<std::string> meant = closestName(name, candidates);
+    return meant ? " (did you mean " + quotedName(*meant) + "?)" : "";
 }

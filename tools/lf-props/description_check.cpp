@@ -1,6 +1,7 @@
 #include "description_check.h"
 
 #include "description_kinds.h"
+#include "name_suggestion.h"
 #include "props_json.h"
 
 #include <algorithm>
@@ -11,45 +12,6 @@
 using nlohmann::json;
 
 namespace {
-
-// Edits (insert, delete, replace) between two names, letter case ignored.
-std::size_t editDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1]))
-                == std::tolower(static_cast<unsigned char>(b[j - 1]));
-            const std::size_t next = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-            diagonal = row[j];
-            row[j] = next;
-        }
-    }
-    return row[b.size()];
-}
-
-// The candidate closest to `word`, when it is close enough to be a slip of it.
-std::optional<std::string> closest(std::string_view word, const std::vector<std::string>& candidates)
-{
-    std::optional<std::string> best;
-    std::size_t bestDistance = 3;
-    for (const std::string& candidate : candidates) {
-        if (candidate == word) {
-            continue;
-        }
-        const std::size_t distance = editDistance(word, candidate);
-        if (distance < bestDistance && distance * 2 < candidate.size()) {
-            best = candidate;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
 
 // The names a misspelt key may have meant: the exact keys, and each indexed key with the
 // index the misspelt one carries.
@@ -197,7 +159,7 @@ void Checker::top(const json& record)
             names.emplace_back(kind.name);
         }
     }
-    if (const std::optional<std::string> meant = type ? closest(*type, names) : std::nullopt) {
+    if (const std::optional<std::string> meant = type ? closestName(*type, names) : std::nullopt) {
         message += "; did you mean \"" + *meant + "\"?";
     } else {
         message += ".";
@@ -234,7 +196,7 @@ void Checker::checkRecord(const RecordKind& kind, const json& record, const std:
             continue;
         }
         std::string message = "unknown key \"" + key + "\" in " + kindPhrase(kind);
-        if (const std::optional<std::string> meant = closest(key, keyCandidates(kind, key))) {
+        if (const std::optional<std::string> meant = closestName(key, keyCandidates(kind, key))) {
             message += "; did you mean \"" + *meant + "\"?";
         } else {
             message += ".";

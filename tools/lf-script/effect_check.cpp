@@ -2,9 +2,10 @@
 
 #include "data/property_set.h"
 #include "effects/effect_catalogue.h"
+#include "name_suggestion.h"
 
-#include <algorithm>
-#include <cctype>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -12,51 +13,17 @@ constexpr std::size_t effectNameArgument = 0;
 constexpr std::size_t channelArgument = 4;
 constexpr std::size_t firstParameterArgument = 5;
 
-char lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-// Edits (insert, delete, replace, swap of neighbours) between two names, ignoring case.
-std::size_t nameDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) {
-        d[i][0] = i;
-    }
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        d[0][j] = j;
-    }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1])) {
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
 std::string unknownEffectMessage(const std::string& name)
 {
+    std::vector<std::string> names;
     std::string known;
-    const EffectKindInfo* closest = nullptr;
-    std::size_t closestDistance = 0;
     for (const EffectKindInfo& kind : effectCatalogue()) {
+        names.emplace_back(kind.name);
         known += (known.empty() ? "" : ", ") + std::string(kind.name);
-        const std::size_t distance = nameDistance(name, kind.name);
-        if (!closest || distance < closestDistance) {
-            closest = &kind;
-            closestDistance = distance;
-        }
     }
     std::string message = "unknown effect \"" + name + "\"";
-    // A slip of case or of a couple of letters, not a different word.
-    if (closest && closestDistance <= 2 && closestDistance * 2 < closest->name.size()) {
-        message += " (did you mean \"" + std::string(closest->name) + "\"?)";
-    }
+    if (const std::optional<std::string> meant = closestName(name, names))
+        message += " (did you mean \"" + *meant + "\"?)";
     return message + "; the effects are " + known;
 }
 
