@@ -7,10 +7,27 @@
 #include "scene/files/geometry_file.h"
 #include "scene/files/scene_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
 namespace {
+
+// The texture list's render-target entries are "<Target 1>" to "<Target 4>".
+constexpr int targetEntries = 4;
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool isTargetName(const std::string& name)
+{
+    for (int i = 1; i <= targetEntries; ++i)
+        if (name == "<Target " + std::to_string(i) + ">")
+            return true;
+    return false;
+}
 
 // A description file's record when the folder holds it. One of another "Type" is reported:
 // the player reads nothing from it.
@@ -67,7 +84,7 @@ void checkTextureList(const ShowContent& content, ShowLists& lists, Findings& fi
     }
 }
 
-void checkShaderList(const ShowContent& content, Findings& findings)
+void checkShaderList(const ShowContent& content, ShowLists& lists, Findings& findings)
 {
     const std::string file = "shaders.bin";
     const auto list = readDescription(content, file, "ShaderList", findings);
@@ -76,6 +93,7 @@ void checkShaderList(const ShowContent& content, Findings& findings)
     for (int i = 0; !list->child(i).empty(); ++i) {
         const std::string& name = PropertySet(list->child(i)).get("filename");
         const std::string where = jsonPathMember(childPath(i), "filename");
+        lists.shaders.push_back(name);
         const auto bytes = content.read(name);
         if (!bytes)
             findings.error(file, where, content.missingFile("shader file", name));
@@ -103,8 +121,85 @@ void checkGeometry(const ShowContent& content, const std::string& sceneName, std
     }
 }
 
-void checkSceneFile(const ShowContent& content, const std::string& name, std::set<std::string>& geometries,
-                    Findings& findings)
+// A vertex shader is found by its own name or, for skinned meshes, by its variants
+// "<name without .vso>.<k>.vso" for k = 1 to 4.
+bool vertexShaderFound(const std::string& name, const ShowLists& lists)
+{
+    if (contains(lists.shaders, name))
+        return true;
+    const std::string base = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0);
+    for (int k = 1; k <= 4; ++k)
+        if (contains(lists.shaders, base + "." + std::to_string(k) + ".vso"))
+            return true;
+    return false;
+}
+
+// The names of a pack's Material record: its three pictures and its two shaders.
+void checkMaterialRecord(const PropertySet& material, const std::string& where, const ShowLists& lists,
+                         Findings& findings)
+{
+    for (const char* key : {"texture1", "texture2", "texture3"}) {
+        const std::string& name = material.get(key);
+        if (!name.empty())
+            if (const std::string problem = pictureProblem(name, lists); !problem.empty())
+                findings.warning("scenes.bin", jsonPathMember(where, key), problem + ": the surface draws without it");
+    }
+    const std::string& pixelShader = material.get("pixel_shader");
+    if (!pixelShader.empty() && !contains(lists.shaders, pixelShader))
+        findings.warning("scenes.bin", jsonPathMember(where, "pixel_shader"),
+                         "shader " + quotedName(pixelShader) + " is not in the shader list (shaders.bin)" +
+                             didYouMean(pixelShader, lists.shaders) + ": the surface draws without it");
+    const std::string& vertexShader = material.get("vertex_shader");
+    if (!vertexShader.empty() && !vertexShaderFound(vertexShader, lists))
+        findings.warning("scenes.bin", jsonPathMember(where, "vertex_shader"),
+                         "shader " + quotedName(vertexShader) +
+                             " is not in the shader list (shaders.bin), nor any of its skinned variants" +
+                             didYouMean(vertexShader, lists.shaders) + ": the surface draws with the fixed pipeline");
+}
+
+// The pictures and shaders a scene's materials and mapped lights look up, as its pack leaves
+// them: a pack's Material record replaces the scene file's material of its name whole, and its
+// MappedLight records replace the lights' parameters by position.
+void checkSceneNames(const SceneFile& scene, const std::string& name, const PropertySet& pack,
+                     const ShowLists& lists, Findings& findings)
+{
+    const std::string packPath = jsonPathMember("$", name);
+    const PropertySet overrides(pack.get("Materials"));
+    std::vector<std::string> materialNames;
+    for (std::size_t i = 0; i < scene.materials.size(); ++i) {
+        const SceneFileMaterial& material = scene.materials[i];
+        materialNames.push_back(material.name);
+        if (!overrides.get(material.name).empty() || material.texture.empty())
+            continue;
+        if (const std::string problem = pictureProblem(material.texture, lists); !problem.empty())
+            findings.warning(name, "material " + std::to_string(i) + " " + quotedName(material.name),
+                             problem + ": the surface draws without it");
+    }
+    std::vector<std::string> overridden;
+    overrides.keys(overridden);
+    const std::string materialsPath = jsonPathMember(packPath, "Materials");
+    for (const std::string& key : overridden) {
+        if (key == "Type")
+            continue;
+        const std::string where = jsonPathMember(materialsPath, key);
+        if (!contains(materialNames, key))
+            findings.warning("scenes.bin", where,
+                             "names no material of " + quotedName(name) + didYouMean(key, materialNames) +
+                                 ": the record changes nothing");
+        checkMaterialRecord(PropertySet(overrides.get(key)), where, lists, findings);
+    }
+    const PropertySet lights(pack.get("MappedLights"));
+    for (int i = 0; !lights.child(i).empty(); ++i) {
+        const std::string& texture = PropertySet(lights.child(i)).get("texture");
+        const std::string where = jsonPathMember(jsonPathMember(packPath, "MappedLights"), std::to_string(i));
+        if (!texture.empty())
+            if (const std::string problem = pictureProblem(texture, lists); !problem.empty())
+                findings.warning("scenes.bin", jsonPathMember(where, "texture"), problem + ": the light projects none");
+    }
+}
+
+void checkSceneFile(const ShowContent& content, const std::string& name, const PropertySet& pack,
+                    const ShowLists& lists, std::set<std::string>& geometries, Findings& findings)
 {
     SceneFile scene;
     try {
@@ -122,6 +217,7 @@ void checkSceneFile(const ShowContent& content, const std::string& name, std::se
         if ((object.type == 2 || object.type == 3) && geometries.insert(object.geometryName).second)
             checkGeometry(content, name, i, object, findings);
     }
+    checkSceneNames(scene, name, pack, lists, findings);
 }
 
 void checkSceneList(const ShowContent& content, ShowLists& lists, Findings& findings)
@@ -138,7 +234,7 @@ void checkSceneList(const ShowContent& content, ShowLists& lists, Findings& find
             continue;
         lists.scenes.push_back(name);
         if (content.find(name))
-            checkSceneFile(content, name, geometries, findings);
+            checkSceneFile(content, name, PropertySet(list->get(name)), lists, geometries, findings);
         else
             findings.error(file, jsonPathMember("$", name), content.missingFile("scene file", name));
     }
@@ -151,7 +247,17 @@ ShowLists checkDescriptions(const ShowContent& content, Findings& findings)
     ShowLists lists;
     readDescription(content, "targets.bin", "Targets", findings);
     checkTextureList(content, lists, findings);
-    checkShaderList(content, findings);
+    checkShaderList(content, lists, findings);
     checkSceneList(content, lists, findings);
     return lists;
+}
+
+std::string pictureProblem(const std::string& name, const ShowLists& lists)
+{
+    if (contains(lists.pictures, name) || isTargetName(name))
+        return {};
+    if (!name.empty() && name[0] == '<')
+        return "picture " + quotedName(name) + " names no render target: they are \"<Target 1>\" to \"<Target 4>\"";
+    return "picture " + quotedName(name) + " is not in the texture list (textures.bin)" +
+           didYouMean(name, lists.pictures);
 }

@@ -14,31 +14,9 @@ const std::string scriptFile = "demo_script.bin";
 // The type code of Animate records; their first five arguments precede the effect's parameters.
 constexpr std::int32_t animateCode = 2;
 constexpr std::size_t effectParametersStart = 5;
-// The texture list's render-target entries are "<Target 1>" to "<Target 4>".
-constexpr int targetEntries = 4;
-
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-bool isTargetName(const std::string& name)
-{
-    for (int i = 1; i <= targetEntries; ++i)
-        if (name == "<Target " + std::to_string(i) + ">")
-            return true;
-    return false;
-}
-
-// The problem with a picture name, or "" when the texture library finds it.
-std::string pictureProblem(const std::string& name, const ShowLists& lists)
-{
-    if (contains(lists.pictures, name) || isTargetName(name))
-        return {};
-    if (!name.empty() && name[0] == '<')
-        return "picture " + quotedName(name) + " names no render target: they are \"<Target 1>\" to \"<Target 4>\"";
-    return "picture " + quotedName(name) + " is not in the texture list (textures.bin)" +
-           didYouMean(name, lists.pictures);
 }
 
 std::string sceneProblem(const std::string& name, const ShowLists& lists)

@@ -68,6 +68,10 @@ public:
     static std::string sceneFile(const std::string& geometry)
     {
         SceneFile scene;
+        SceneFileMaterial floor;
+        floor.name = "floor";
+        floor.texture = "wood.ppm";
+        scene.materials.push_back(floor);
         SceneFileObject mesh;
         mesh.type = 2;
         mesh.name = "floor";
@@ -178,6 +182,27 @@ TEST_F(ContentCheck, ReportsEachSlipWithItsPlace)
          "error: demo_script.bin: record 2 at 0:00:000 (Animate Scene), parameter 1 \"scene\": scene \"room.scene\" is not "
          "in the scene list (scenes.bin) (did you mean \"room.scn\"?)",
          "1 error, 0 warnings", 1},
+        {"material picture not in the texture list",
+         [](Fixture f) { f.describe("scenes", replaced(cleanScenes, "\"orig_name\": \"floor\",", "\"orig_name\": \"floor\", \"texture1\": \"wod.ppm\",")); },
+         "",
+         "warning: scenes.bin: $[\"room.scn\"].Materials.floor.texture1: picture \"wod.ppm\" is not in the texture list "
+         "(textures.bin) (did you mean \"wood.ppm\"?): the surface draws without it",
+         "0 errors, 1 warning", 0},
+        {"pack material naming no material of the scene",
+         [](Fixture f) { f.describe("scenes", replaced(cleanScenes, "{\"floor\":", "{\"flor\":")); }, "",
+         "warning: scenes.bin: $[\"room.scn\"].Materials.flor: names no material of \"room.scn\" (did you mean "
+         "\"floor\"?): the record changes nothing",
+         "0 errors, 1 warning", 0},
+        {"material vertex shader not in the shader list",
+         [](Fixture f) {
+             f.describe("shaders", R"({"Type": "ShaderList", "0": {"filename": "lit.4.vso"}})");
+             f.write("lit.4.vso", std::string(8, '\0'));
+             f.describe("scenes", replaced(cleanScenes, "\"orig_name\": \"floor\",", "\"orig_name\": \"floor\", \"vertex_shader\": \"lt.vso\","));
+         },
+         "",
+         "warning: scenes.bin: $[\"room.scn\"].Materials.floor.vertex_shader: shader \"lt.vso\" is not in the shader list "
+         "(shaders.bin), nor any of its skinned variants: the surface draws with the fixed pipeline",
+         "0 errors, 1 warning", 0},
         {"scroller text missing", [](Fixture f) { fs::remove(f.content() / "credits.txt"); }, "",
          "error: demo_script.bin: record 3 at 0:00:500 (Animate Scroll), parameter 1 \"text file\": file \"credits.txt\" "
          "is not in the folder",
