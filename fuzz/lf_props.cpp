@@ -1,6 +1,7 @@
 // lf-props' two readers, picked by the first byte: a JSON description to PropertySet text
-// (build), and any PropertySet text to the JSON people read (dump). Only the errors the tool
-// reports as messages may come out.
+// (build) with the checks of its record kinds, and any PropertySet text to the JSON people
+// read (dump). Only the errors the tool reports as messages may come out.
+#include "description_check.h"
 #include "props_json.h"
 
 #include <cstddef>
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     try {
-        (void)propertyTextFromJson(parseJsonText(text));
+        const nlohmann::json description = parseJsonText(text);
+        (void)propertyTextFromJson(description);
+        (void)checkDescription(description);
     } catch (const JsonSyntaxError&) {
     } catch (const JsonPathError&) {
     }
