@@ -14,15 +14,10 @@
 #include <string>
 
 #include "anim/controller_1d.h"
-#include "bench/d3d8/bench_setup.h"
-#include "data/data_archive.h"
+#include "bench/support/bench_show.h"
 #include "data/property_set.h"
-#include "display/display_context.h"
 #include "resources/render_target_library.h"
-#include "resources/texture_library.h"
-#include "shell/main_loop.h"
 #include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 #include "tests/unit/data/archive_builder.h"
 #include "timeline/effect.h"
 #include "timeline/effect_registry.h"
@@ -83,25 +78,19 @@ CommandArgument ramp(float value)
     return textArgument(set.write());
 }
 
+// Writes the show's archive into `folder` and returns its path.
+std::filesystem::path writtenShow(const test::TempFolder& folder)
+{
+    writeShowFile(folder / "show");
+    return folder / "show";
+}
+
 class LayerShow {
 public:
     LayerShow()
     {
-        device_ = createBenchDevice("LumenforgeEffectBench", kWidth, kHeight, true, &window_, &d3d_);
-        if (!device_)
+        if (!show_.ready())
             return;
-        d3dDevice = device_;
-        context_.presentParams.BackBufferWidth = kWidth;
-        context_.presentParams.BackBufferHeight = kHeight;
-        context_.presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        context_.presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-        device_->GetDeviceCaps(&context_.caps);
-        context_.renderTargetLevels = 1;
-        displayContext = &context_;
-        writeShowFile(folder_ / "show");
-        dataArchive = new DataArchive((folder_ / "show").c_str());
-        renderTargetLibrary = new RenderTargetLibrary;
-        textureLibrary = new TextureLibrary;
         drawPicture();
         EffectRegistry& registry = EffectRegistry::instance();
         blur_ = registry.create("Blur", 0, 1 << 30, 0, {textArgument("<Target 2>"), intArgument(1), curve(kRadius)});
@@ -120,43 +109,18 @@ public:
                 EffectRegistry::instance().remove(**effect);
             effect->reset();
         }
-        StateBlockRegistry::instance().releaseAll();
-        delete textureLibrary;
-        textureLibrary = nullptr;
-        delete renderTargetLibrary;
-        renderTargetLibrary = nullptr;
-        delete dataArchive;
-        dataArchive = nullptr;
-        displayContext = nullptr;
-        d3dDevice = nullptr;
-        for (IUnknown* object : std::initializer_list<IUnknown*>{device_, d3d_})
-            if (object)
-                object->Release();
-        if (window_)
-            DestroyWindow(window_);
     }
 
-    bool ready() const { return device_ != nullptr && blur_ && deform_ && radial_; }
+    bool ready() const { return show_.ready() && blur_ && deform_ && radial_; }
 
     Effect& blur() { return *blur_; }
     Effect& deform() { return *deform_; }
     Effect& radial() { return *radial_; }
 
-    // One frame with the effect on the back buffer; waits for the picture by reading a pixel.
+    // One frame with the effect on the back buffer.
     void run(Effect& effect, std::int32_t elapsed)
     {
-        renderTargetLibrary->armClears();
-        device_->BeginScene();
-        DefaultFrameStates::instance().apply(0);
-        effect.render(elapsed);
-        device_->EndScene();
-        IDirect3DSurface8* back = nullptr;
-        device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DLOCKED_RECT locked{};
-        const RECT one{0, 0, 1, 1};
-        back->LockRect(&locked, &one, D3DLOCK_READONLY);
-        back->UnlockRect();
-        back->Release();
+        show_.frame([&] { effect.render(elapsed); });
     }
 
 private:
@@ -164,20 +128,17 @@ private:
     void drawPicture()
     {
         const TargetEntry& picture = renderTargetLibrary->entry(2);
-        device_->SetRenderTarget(picture.colourSurface, picture.depthSurface);
+        show_.device()->SetRenderTarget(picture.colourSurface, picture.depthSurface);
         const D3DCOLOR colours[4] = {0xFFFF4020, 0xFF20C040, 0xFF2040FF, 0xFFFFFFFF};
         for (LONG x = 0; x < LONG(kWidth); x += 40) {
             const D3DRECT bar{x, 0, x + 40, LONG(kHeight)};
-            device_->Clear(1, &bar, D3DCLEAR_TARGET, colours[(x / 40) % 4], 1.0f, 0);
+            show_.device()->Clear(1, &bar, D3DCLEAR_TARGET, colours[(x / 40) % 4], 1.0f, 0);
         }
         renderTargetLibrary->selectTarget(0, 0, false, false);
     }
 
     test::TempFolder folder_;
-    HWND window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    DisplayContext context_{nullptr};
+    BenchShow show_{"LumenforgeEffectBench", kWidth, kHeight, writtenShow(folder_)};
     std::unique_ptr<Effect> blur_, deform_, radial_;
 };
 

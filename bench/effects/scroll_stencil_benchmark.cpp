@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "anim/controller_1d.h"
-#include "bench/d3d8/bench_setup.h"
-#include "data/data_archive.h"
+#include "bench/support/bench_show.h"
 #include "data/property_set.h"
-#include "display/display_context.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
-#include "shell/main_loop.h"
 #include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 #include "tests/unit/data/archive_builder.h"
 #include "timeline/effect.h"
 #include "timeline/effect_registry.h"
@@ -90,47 +86,21 @@ CommandArgument constantCurve(float value)
     return textArgument(curve.writeProps());
 }
 
+// Writes the show's archive into `folder` and returns its path.
+std::filesystem::path writtenShow(const test::TempFolder& folder)
+{
+    writeShowFile(folder / "show");
+    return folder / "show";
+}
+
 class Show {
 public:
-    Show()
-    {
-        device_ = createBenchDevice("LumenforgeEffectsBench", kWidth, kHeight, true, &window_, &d3d_);
-        if (!device_)
-            return;
-        d3dDevice = device_;
-        context_.presentParams.BackBufferWidth = kWidth;
-        context_.presentParams.BackBufferHeight = kHeight;
-        context_.presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        context_.presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-        device_->GetDeviceCaps(&context_.caps);
-        context_.renderTargetLevels = 1;
-        displayContext = &context_;
-        writeShowFile(folder_ / "show");
-        dataArchive = new DataArchive((folder_ / "show").c_str());
-        renderTargetLibrary = new RenderTargetLibrary;
-        textureLibrary = new TextureLibrary;
-    }
     ~Show()
     {
         for (const auto& effect : effects_)
             EffectRegistry::instance().remove(*effect);
-        effects_.clear();
-        StateBlockRegistry::instance().releaseAll();
-        delete textureLibrary;
-        textureLibrary = nullptr;
-        delete renderTargetLibrary;
-        renderTargetLibrary = nullptr;
-        delete dataArchive;
-        dataArchive = nullptr;
-        displayContext = nullptr;
-        d3dDevice = nullptr;
-        for (IUnknown* object : std::initializer_list<IUnknown*>{device_, d3d_})
-            if (object)
-                object->Release();
-        if (window_)
-            DestroyWindow(window_);
     }
-    bool ready() const { return device_ != nullptr && textureLibrary->find("mask.tga"); }
+    bool ready() const { return show_.ready() && textureLibrary->find("mask.tga"); }
 
     Effect& effect(const std::string& kind, const CommandArguments& parameters)
     {
@@ -138,29 +108,11 @@ public:
         return *effects_.back();
     }
 
-    // One frame as the main loop draws it, finished by a one-pixel read of the back buffer.
-    void frame(const std::function<void()>& draw)
-    {
-        renderTargetLibrary->armClears();
-        device_->BeginScene();
-        DefaultFrameStates::instance().apply(0);
-        draw();
-        device_->EndScene();
-        IDirect3DSurface8* back = nullptr;
-        device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DLOCKED_RECT locked{};
-        const RECT one{0, 0, 1, 1};
-        back->LockRect(&locked, &one, D3DLOCK_READONLY);
-        back->UnlockRect();
-        back->Release();
-    }
+    void frame(const std::function<void()>& draw) { show_.frame(draw); }
 
 private:
-    HWND window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    DisplayContext context_{nullptr};
-    std::filesystem::path folder_ = std::filesystem::temp_directory_path();
+    test::TempFolder folder_;
+    BenchShow show_{"LumenforgeEffectsBench", kWidth, kHeight, writtenShow(folder_)};
     std::vector<std::unique_ptr<Effect>> effects_;
 };
 

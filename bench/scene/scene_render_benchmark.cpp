@@ -17,20 +17,16 @@
 #include <memory>
 #include <vector>
 
-#include "bench/d3d8/bench_setup.h"
-#include "data/data_archive.h"
+#include "bench/support/bench_show.h"
 #include "data/property_set.h"
-#include "display/display_context.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/math.h"
-#include "resources/render_target_library.h"
 #include "resources/texture_library.h"
 #include "scene/model/camera_object.h"
 #include "scene/model/light_object.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
-#include "shell/main_loop.h"
 #include "shell/singletons.h"
 #include "shell/state_block_cache.h"
 #include "tests/unit/data/archive_builder.h"
@@ -147,25 +143,19 @@ void writeShowFile(const std::filesystem::path& path)
     test::writeShow(path, archive.bytes);
 }
 
+// Writes the show's archive into `folder` and returns its path.
+std::filesystem::path writtenShow(const test::TempFolder& folder)
+{
+    writeShowFile(folder / "show");
+    return folder / "show";
+}
+
 class LayerScene {
 public:
     LayerScene()
     {
-        device_ = createBenchDevice("LumenforgeSceneBench", kWidth, kHeight, true, &window_, &d3d_);
-        if (!device_)
+        if (!show_.ready())
             return;
-        d3dDevice = device_;
-        context_.presentParams.BackBufferWidth = kWidth;
-        context_.presentParams.BackBufferHeight = kHeight;
-        context_.presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        context_.presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-        device_->GetDeviceCaps(&context_.caps);
-        context_.renderTargetLevels = 1;
-        displayContext = &context_;
-        writeShowFile(folder_ / "show");
-        dataArchive = new DataArchive((folder_ / "show").c_str());
-        renderTargetLibrary = new RenderTargetLibrary;
-        textureLibrary = new TextureLibrary;
         makeGeometry();
         makeScene();
     }
@@ -173,41 +163,16 @@ public:
     {
         scene_.reset();
         StateBlockRegistry::instance().releaseAll();
-        delete textureLibrary;
-        textureLibrary = nullptr;
-        delete renderTargetLibrary;
-        renderTargetLibrary = nullptr;
-        delete dataArchive;
-        dataArchive = nullptr;
         for (IUnknown* object : std::initializer_list<IUnknown*> { indexBuffer_, vertexBuffer_ })
             if (object)
                 object->Release();
-        displayContext = nullptr;
-        d3dDevice = nullptr;
-        // With the global cleared, the context does not release the device it did not make.
-        for (IUnknown* object : std::initializer_list<IUnknown*> { device_, d3d_ })
-            if (object)
-                object->Release();
-        if (window_)
-            DestroyWindow(window_);
     }
-    bool ready() const { return device_ != nullptr && textureLibrary->find("grey.tga"); }
+    bool ready() const { return show_.ready() && textureLibrary->find("grey.tga"); }
 
     void run(int frame)
     {
         camera_->tm.position.resetToConstant(eyeAt(frame));
-        renderTargetLibrary->armClears();
-        device_->BeginScene();
-        DefaultFrameStates::instance().apply(0);
-        scene_->render(0, 0, frame);
-        device_->EndScene();
-        IDirect3DSurface8* back = nullptr;
-        device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
-        D3DLOCKED_RECT locked {};
-        const RECT one { 0, 0, 1, 1 };
-        back->LockRect(&locked, &one, D3DLOCK_READONLY);
-        back->UnlockRect();
-        back->Release();
+        show_.frame([&] { scene_->render(0, 0, frame); });
     }
 
 private:
@@ -215,13 +180,13 @@ private:
     {
         const auto vertices = sheetVertices();
         const auto indices = sheetIndices();
-        device_->CreateVertexBuffer(UINT(vertices.size() * sizeof(SceneVertex)), D3DUSAGE_WRITEONLY,
+        show_.device()->CreateVertexBuffer(UINT(vertices.size() * sizeof(SceneVertex)), D3DUSAGE_WRITEONLY,
             plainMeshFvf, D3DPOOL_MANAGED, &vertexBuffer_);
         BYTE* data = nullptr;
         vertexBuffer_->Lock(0, 0, &data, 0);
         std::memcpy(data, vertices.data(), vertices.size() * sizeof(SceneVertex));
         vertexBuffer_->Unlock();
-        device_->CreateIndexBuffer(
+        show_.device()->CreateIndexBuffer(
             UINT(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer_);
         indexBuffer_->Lock(0, 0, &data, 0);
         std::memcpy(data, indices.data(), indices.size() * 2);
@@ -272,10 +237,7 @@ private:
     }
 
     test::TempFolder folder_;
-    HWND window_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    DisplayContext context_ { nullptr };
+    BenchShow show_ { "LumenforgeSceneBench", kWidth, kHeight, writtenShow(folder_) };
     IDirect3DVertexBuffer8* vertexBuffer_ = nullptr;
     IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
     GeometryEntry geometry_;

@@ -14,21 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/d3d8/bench_setup.h"
-#include "data/data_archive.h"
-#include "display/display_context.h"
+#include "bench/support/bench_show.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/matrix_stack.h"
 #include "resources/render_target_library.h"
 #include "resources/shader_library.h"
 #include "resources/shadow_target_pool.h"
-#include "resources/texture_library.h"
 #include "scene/model/particle_system.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
-#include "shell/main_loop.h"
 #include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 
 namespace {
 
@@ -42,22 +37,10 @@ class LoadedShow {
 public:
     LoadedShow()
     {
-        device_ = createBenchDevice("LumenforgeShowBench", kWidth, kHeight, true, &window_, &d3d_);
-        if (!device_)
+        if (!show_.ready())
             return;
-        d3dDevice = device_;
-        context_.presentParams.BackBufferWidth = kWidth;
-        context_.presentParams.BackBufferHeight = kHeight;
-        context_.presentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-        context_.presentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-        device_->GetDeviceCaps(&context_.caps);
-        context_.renderTargetLevels = 1;
-        displayContext = &context_;
         randomSeed = &seed_;
-        dataArchive = new DataArchive(showPath.c_str());
-        renderTargetLibrary = new RenderTargetLibrary;
         shadowTargetPool = new ShadowTargetPool;
-        textureLibrary = new TextureLibrary;
         shaderLibrary = new ShaderLibrary;
         sceneLibrary = new SceneLibrary;
         sceneLibrary->loadSceneList();
@@ -68,49 +51,23 @@ public:
         sceneLibrary = nullptr;
         delete shaderLibrary;
         shaderLibrary = nullptr;
-        delete textureLibrary;
-        textureLibrary = nullptr;
         delete shadowTargetPool;
         shadowTargetPool = nullptr;
-        delete renderTargetLibrary;
-        renderTargetLibrary = nullptr;
-        delete dataArchive;
-        dataArchive = nullptr;
-        StateBlockRegistry::instance().releaseAll();
         randomSeed = nullptr;
-        displayContext = nullptr;
-        d3dDevice = nullptr;
-        for (IUnknown* object : std::initializer_list<IUnknown*> { device_, d3d_ })
-            if (object)
-                object->Release();
-        if (window_)
-            DestroyWindow(window_);
     }
     LoadedShow(const LoadedShow&) = delete;
     LoadedShow& operator=(const LoadedShow&) = delete;
 
-    Scene* scene(const std::string& name) const { return device_ ? sceneLibrary->findScene(name) : nullptr; }
+    Scene* scene(const std::string& name) const { return show_.ready() ? sceneLibrary->findScene(name) : nullptr; }
 
     // One frame of the scene into target 1, waited for.
     void frame(Scene& scene, std::int32_t time)
     {
-        renderTargetLibrary->armClears();
-        device_->BeginScene();
-        DefaultFrameStates::instance().apply(0);
-        scene.render(1, 0, time);
-        device_->EndScene();
-        IDirect3DSurface8* target = renderTargetLibrary->entry(1).colourSurface;
-        D3DLOCKED_RECT locked {};
-        const RECT one { 0, 0, 1, 1 };
-        target->LockRect(&locked, &one, D3DLOCK_READONLY);
-        target->UnlockRect();
+        show_.frame([&] { scene.render(1, 0, time); }, renderTargetLibrary->entry(1).colourSurface);
     }
 
 private:
-    IDirect3DDevice8* device_ = nullptr;
-    IDirect3D8* d3d_ = nullptr;
-    HWND window_ = nullptr;
-    DisplayContext context_ { nullptr };
+    BenchShow show_ { "LumenforgeShowBench", kWidth, kHeight, showPath };
     std::uint32_t seed_ = 12345;
 };
 
