@@ -168,6 +168,11 @@ struct Lz29Encoder::State {
     std::array<std::uint32_t, 4> oldDistance{};
     unsigned lastLength = 0;
 
+    // Filter records of the pending block, and the filter slots the unpacker holds for this
+    // file (emptied by the file's first record).
+    std::vector<std::vector<std::uint8_t>> records;
+    std::vector<FilterKind> slots;
+
     CostModel costs;
     std::vector<Op> ops;
     std::array<std::uint32_t, mainSymbols> mainFreq{};
@@ -301,6 +306,22 @@ struct Lz29Encoder::State {
     void literal(std::uint8_t byte)
     {
         push({byte, 0, noLowSymbol, 0, 0, 0, 0});
+    }
+
+    void filter(const FilterBlock& block)
+    {
+        unsigned number = 0;
+        bool addsProgram = true;
+        if (!slots.empty()) {
+            const auto known = std::find(slots.begin(), slots.end(), block.kind);
+            number = static_cast<unsigned>(known - slots.begin()) + 1;
+            addsProgram = known == slots.end();
+        }
+        if (slots.empty() || addsProgram)
+            slots.push_back(block.kind);
+        records.push_back(filterRecord(block, number, addsProgram));
+        push({static_cast<std::uint16_t>(filterSymbol), 0, noLowSymbol, 0, 0,
+              static_cast<std::uint32_t>(records.size() - 1), 0});
     }
 
     void match(const Match& m)
@@ -464,8 +485,12 @@ void Lz29Encoder::State::flushBlock(BitWriter& out, bool endOfFile)
         } else if (op.main >= repeatDistance) {
             repeatCode.write(out, op.second);
             out.put(op.valueA, op.bitsA);
+        } else if (op.main == filterSymbol) {
+            for (const std::uint8_t byte : records[op.valueA])
+                out.put(byte, 8);
         }
     }
+    records.clear();
     if (endOfFile) {
         out.put(0, 1);  // the file ends here...
         out.put(1, 1);  // ...and the next solid file starts with its own tables
@@ -488,11 +513,13 @@ Lz29Encoder::Lz29Encoder(const LzLevel& level) : state_(std::make_unique<State>(
 Lz29Encoder::~Lz29Encoder() = default;
 
 std::vector<std::uint8_t> Lz29Encoder::compress(std::span<const std::uint8_t> data,
+                                                std::span<const FilterBlock> filters,
                                                 bool continueSolid)
 {
     State& s = *state_;
     if (!continueSolid)
         s.reset();
+    s.slots.clear();
     const auto start = static_cast<std::uint32_t>(s.history.size());
     s.history.insert(s.history.end(), data.begin(), data.end());
     const auto end = static_cast<std::uint32_t>(s.history.size());
@@ -500,11 +527,16 @@ std::vector<std::uint8_t> Lz29Encoder::compress(std::span<const std::uint8_t> da
     std::vector<std::uint8_t> packed;
     packed.reserve(data.size() / 2 + 64);
     BitWriter out(packed);
+    std::size_t nextFilter = 0;
     for (std::uint32_t p = start; p < end;) {
         if (s.ops.size() >= opsPerBlock)
             s.flushBlock(out, false);
+        if (nextFilter < filters.size() && p == start + filters[nextFilter].start)
+            s.filter(filters[nextFilter++]);
+        const std::uint32_t stop =
+            nextFilter < filters.size() ? start + filters[nextFilter].start : end;
         s.insertUpTo(p);
-        const Match match = s.find(p, end);
+        const Match match = s.find(p, stop);
         if (match.length == 0) {
             s.literal(s.history[p++]);
             continue;
