@@ -14,13 +14,15 @@
 #include <span>
 #include <vector>
 
-// How hard the match finder works; level 1 is the fastest, 5 searches the most. Matches are
-// taken greedily, each chosen by its estimated saving under the last block's code lengths.
+// How hard the match finder works and how items are chosen; level 1 is the fastest, 5
+// searches the most. Level 1 takes matches greedily, each by its estimated saving under the
+// last block's code lengths; the others choose by cost over a stretch of positions.
 struct LzLevel {
     unsigned chainDepth;  // candidates examined per position
     unsigned goodLength;  // a match this long cuts the remaining search to a quarter
     unsigned niceLength;  // a match this long ends the search
     bool insertAll;       // index every position inside long matches
+    bool costBased;       // choose items by their cost over a stretch, not one at a time
 
     static LzLevel forLevel(int level);
 };
