@@ -4,6 +4,7 @@
 #include "content_folder.h"
 #include "rar_writer.h"
 #include "show_file.h"
+#include "solid_order.h"
 
 #include "data/data_archive.h"
 #include "data/rar_format.h"
@@ -43,7 +44,8 @@ options of build and wrap:
 options of build only:
   --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
                     (fastest) to the deepest (default 3); -0 .. -5 are short forms
-  --solid           compress files as one stream (smaller, every file needed to unpack)
+  --solid           compress files as one stream, alike kinds of file next to each other
+                    (smaller, every file needed to unpack)
 options of build and check:
   --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
@@ -261,6 +263,8 @@ int build(const Options& o)
                          source.archiveName.c_str());
     trimMusicName(files, o.quiet);
     checkBeforePacking(folder, output, files, o);
+    if (o.pack.solid)
+        orderForSolid(files);
 
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);
