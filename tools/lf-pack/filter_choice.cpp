@@ -57,6 +57,19 @@ std::optional<Picture> bmpPicture(std::span<const std::uint8_t> d)
     return p;
 }
 
+// An ELF or PE program image for 32- or 64-bit x86.
+bool x86Program(std::span<const std::uint8_t> d)
+{
+    if (d.size() >= 20 && d[0] == 0x7F && d[1] == 'E' && d[2] == 'L' && d[3] == 'F')
+        return le16(d, 18) == 3 || le16(d, 18) == 62;
+    if (d.size() < 64 || d[0] != 'M' || d[1] != 'Z')
+        return false;
+    const std::uint32_t pe = le32(d, 0x3C);
+    if (std::uint64_t{pe} + 6 > d.size() || d[pe] != 'P' || d[pe + 1] != 'E' || d[pe + 2] != 0 || d[pe + 3] != 0)
+        return false;
+    return le16(d, pe + 4) == 0x14C || le16(d, pe + 4) == 0x8664;
+}
+
 double entropy(const std::array<std::uint32_t, 256>& counts, std::size_t total)
 {
     double bits = 0;
@@ -94,12 +107,24 @@ void addBlock(FilterPlan& plan, const FilterBlock& block)
 {
     const auto in = std::span<const std::uint8_t>(plan.bytes).subspan(block.start, block.length);
     std::vector<std::uint8_t> out(block.length);
-    if (block.kind == FilterKind::delta)
-        deltaEncode(in, block.parameter, out);
-    else
-        rgbEncode(in, block.parameter, out);
+    switch (block.kind) {
+    case FilterKind::delta: deltaEncode(in, block.parameter, out); break;
+    case FilterKind::rgb: rgbEncode(in, block.parameter, out); break;
+    case FilterKind::x86:
+        std::copy(in.begin(), in.end(), out.begin());
+        x86Encode(out, block.start);
+        break;
+    }
     std::copy(out.begin(), out.end(), plan.bytes.begin() + block.start);
     plan.blocks.push_back(block);
+}
+
+// The unpacker counts the operands' offsets in 24 bits, so only the first 16 MiB are filtered.
+void planX86(FilterPlan& plan)
+{
+    const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(plan.bytes.size(), 0xFFFFFFu));
+    for (std::uint32_t at = 0; at < size; at += maxFilterBlock)
+        addBlock(plan, {at, std::min(maxFilterBlock, size - at), FilterKind::x86, 0});
 }
 
 void planPicture(FilterPlan& plan, const Picture& picture)
@@ -145,6 +170,8 @@ FilterPlan planFilters(std::span<const std::uint8_t> data)
         planPicture(plan, *picture);
     else if (const auto bitmap = bmpPicture(data))
         planPicture(plan, *bitmap);
+    else if (x86Program(data))
+        planX86(plan);
     else
         planStrides(plan, data);
     if (plan.blocks.empty())

@@ -1,9 +1,9 @@
 #pragma once
 // Chooses the standard filters for one file by looking at its bytes: uncompressed 24-bit
 // pictures (TGA, BMP) take the rgb filter row block by row block, 32-bit ones the delta filter
-// over their four channels, and any other file is cut into blocks, each taking the delta
-// filter with the record size (stride) that its sample predicts best, or none. Files that gain
-// nothing keep an empty plan.
+// over their four channels, x86 program images (ELF, PE) the x86 filter, and any other file
+// is cut into blocks, each taking the delta filter with the record size (stride) that its
+// sample predicts best, or none. Files that gain nothing keep an empty plan.
 #include "standard_filter.h"
 
 #include <cstdint>

@@ -21,6 +21,7 @@ constexpr ProgramSignature signatureOf(FilterKind kind)
     switch (kind) {
     case FilterKind::delta: return {29, 0x0E06077Du};
     case FilterKind::rgb: return {149, 0x1C2C5DC8u};
+    case FilterKind::x86: return {57, 0x3CD7E57Eu};
     }
     return {0, 0};
 }
@@ -114,7 +115,13 @@ const std::vector<std::uint8_t>& filterProgram(FilterKind kind)
 {
     static const std::vector<std::uint8_t> delta = makeProgram(FilterKind::delta);
     static const std::vector<std::uint8_t> rgb = makeProgram(FilterKind::rgb);
-    return kind == FilterKind::delta ? delta : rgb;
+    static const std::vector<std::uint8_t> x86 = makeProgram(FilterKind::x86);
+    switch (kind) {
+    case FilterKind::delta: return delta;
+    case FilterKind::rgb: return rgb;
+    case FilterKind::x86: break;
+    }
+    return x86;
 }
 
 std::vector<std::uint8_t> filterRecord(const FilterBlock& block, unsigned number, bool addsProgram)
@@ -126,9 +133,14 @@ std::vector<std::uint8_t> filterRecord(const FilterBlock& block, unsigned number
         putNumber(out, 0);  // the block starts where the record is read
         putNumber(out, block.length);
         // Register 0 holds the channel count (delta) or the row width plus 3 (rgb); register 1,
-        // rgb's offset of the first red byte, stays 0 because blocks start on a pixel.
-        out.put(1, 7);
-        putNumber(out, block.kind == FilterKind::delta ? block.parameter : block.parameter + 3);
+        // rgb's offset of the first red byte, stays 0 because blocks start on a pixel. The x86
+        // filter takes no register: the unpacker gives it the block's offset itself.
+        if (block.kind == FilterKind::x86) {
+            out.put(0, 7);
+        } else {
+            out.put(1, 7);
+            putNumber(out, block.kind == FilterKind::delta ? block.parameter : block.parameter + 3);
+        }
         if (addsProgram) {
             const auto& program = filterProgram(block.kind);
             putNumber(out, static_cast<std::uint32_t>(program.size()));
@@ -197,4 +209,33 @@ void rgbEncode(std::span<const std::uint8_t> in, unsigned rowBytes, std::span<st
     for (std::size_t channel = 0; channel < 3; ++channel)
         for (std::size_t i = channel; i < split.size(); i += 3)
             out[to++] = static_cast<std::uint8_t>(predictRgb(split, i, rowBytes) - split[i]);
+}
+
+void x86Encode(std::span<std::uint8_t> bytes, std::uint32_t fileOffset)
+{
+    // The unpacker turns an operand S back, with the operand's offset O in the file and
+    // M = 16 MiB: S < 0 and S + O >= 0 gives S + M; 0 <= S < M gives S - O; anything else
+    // stays. So relative targets in [-O, M - O) are stored as A + O, those in [M - O, M) as
+    // A - M, and the rest unchanged. Operands are skipped over, so scanning sees the E8 and E9
+    // bytes the unpacker sees.
+    constexpr std::int64_t span = 0x1000000;
+    if (bytes.size() < 5)
+        return;
+    for (std::size_t at = 0; at + 4 < bytes.size();) {
+        const std::uint8_t opcode = bytes[at++];
+        if (opcode != 0xE8 && opcode != 0xE9)
+            continue;
+        const std::int64_t offset = std::int64_t{fileOffset} + static_cast<std::int64_t>(at);
+        const std::int32_t relative = static_cast<std::int32_t>(
+            bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24);
+        std::int64_t stored = relative;
+        if (relative >= -offset && relative < span - offset)
+            stored = relative + offset;
+        else if (relative >= span - offset && relative < span)
+            stored = relative - span;
+        const auto word = static_cast<std::uint32_t>(stored);
+        for (int k = 0; k < 4; ++k)
+            bytes[at + k] = static_cast<std::uint8_t>(word >> (8 * k));
+        at += 4;
+    }
 }

@@ -11,10 +11,11 @@
 #include <span>
 #include <vector>
 
-enum class FilterKind : std::uint8_t { delta, rgb };
+enum class FilterKind : std::uint8_t { delta, rgb, x86 };
 
 // One filtered block of a file: `length` bytes from `start`, with the kind's parameter
-// (delta: the channel count, 1 to 1024; rgb: the bytes per picture row, a multiple of 3).
+// (delta: the channel count, 1 to 1024; rgb: the bytes per picture row, a multiple of 3; x86:
+// unused, the block's offset in the file is what the unpacker undoes the addresses with).
 struct FilterBlock {
     std::uint32_t start = 0;
     std::uint32_t length = 0;
@@ -22,7 +23,8 @@ struct FilterBlock {
     std::uint32_t parameter = 0;
 };
 
-// The unpacker undoes these three kinds in place within half of its 256 KiB filter memory.
+// The unpacker undoes delta and rgb within half of its 256 KiB filter memory; x86 blocks are
+// kept to the same size.
 inline constexpr std::uint32_t maxFilterBlock = 0x20000;
 
 // Forward transforms: `in` and `out` have the same size. Delta stores each channel's bytes
@@ -30,6 +32,9 @@ inline constexpr std::uint32_t maxFilterBlock = 0x20000;
 // left, upper and upper-left neighbours and stores the colours one after another.
 void deltaEncode(std::span<const std::uint8_t> in, unsigned channels, std::span<std::uint8_t> out);
 void rgbEncode(std::span<const std::uint8_t> in, unsigned rowBytes, std::span<std::uint8_t> out);
+// x86 (the E8E9 filter): the 32-bit operand after each E8 (call) and E9 (jump) byte becomes
+// an absolute address, counted from `fileOffset`, the block's offset in its file (below 16 MiB).
+void x86Encode(std::span<std::uint8_t> bytes, std::uint32_t fileOffset);
 
 // The program bytes that select a kind's built-in filter.
 const std::vector<std::uint8_t>& filterProgram(FilterKind kind);

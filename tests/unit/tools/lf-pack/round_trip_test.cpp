@@ -102,6 +102,28 @@ Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_
     return out;
 }
 
+// An x86-64 ELF image whose code calls and jumps to a few routines, with operands near the
+// limits of the unpacker's address range among them.
+Bytes x86Program(std::size_t size)
+{
+    Bytes out = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 62, 0};
+    std::mt19937 random(11);
+    const std::int32_t edges[] = {0x7FFFFFFF, -0x7FFFFFFF - 1, 0xFFFFFF, -0x1000000, 0, -1};
+    while (out.size() + 5 < size) {
+        const auto at = static_cast<std::int64_t>(out.size());
+        std::int32_t operand = static_cast<std::int32_t>(0x1000 * (random() % 16) - (at + 5));
+        if (random() % 16 == 0)
+            operand = edges[random() % 6];
+        out.push_back(random() % 3 == 0 ? 0xE9 : 0xE8);
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(operand) >> (8 * k)));
+        for (unsigned filler = random() % 6; filler > 0; --filler)
+            out.push_back(static_cast<std::uint8_t>(0x48 + random() % 8));
+    }
+    out.resize(size, 0x90);
+    return out;
+}
+
 Bytes archiveOf(const Content& content, const PackOptions& options)
 {
     RarWriter writer(options);
@@ -170,6 +192,7 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
         {"32-bit TGA", picture(false, 32, 128, 300), FilterKind::delta},
         {"24-bit BMP", picture(true, 24, 256, 100), FilterKind::rgb},
         {"vertex records", vertices, FilterKind::delta},
+        {"x86 program", x86Program(300000), FilterKind::x86},
     };
     for (const Case& c : cases) {
         const FilterPlan plan = planFilters(c.data);

@@ -14,7 +14,9 @@ TEST(StandardFilter, ProgramsCarryTheSignatureTheUnpackerLooksFor)
         FilterKind kind;
         std::size_t length;
         std::uint32_t crc;
-    } cases[] = {{FilterKind::delta, 29, 0x0E06077Du}, {FilterKind::rgb, 149, 0x1C2C5DC8u}};
+    } cases[] = {{FilterKind::delta, 29, 0x0E06077Du},
+                 {FilterKind::rgb, 149, 0x1C2C5DC8u},
+                 {FilterKind::x86, 57, 0x3CD7E57Eu}};
     for (const auto& c : cases) {
         const auto& program = filterProgram(c.kind);
         ASSERT_EQ(program.size(), c.length);
