@@ -119,11 +119,12 @@ void addBlock(FilterPlan& plan, const FilterBlock& block)
     plan.blocks.push_back(block);
 }
 
-// The unpacker counts the operands' offsets in 24 bits, so only the first 16 MiB are filtered.
+// The unpacker counts the operands' offsets in 24 bits, so only the first 16 MiB are filtered;
+// it refuses blocks shorter than an operand, and a tail that short holds no call anyway.
 void planX86(FilterPlan& plan)
 {
     const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(plan.bytes.size(), 0xFFFFFFu));
-    for (std::uint32_t at = 0; at < size; at += maxFilterBlock)
+    for (std::uint32_t at = 0; at < size && size - at >= 5; at += maxFilterBlock)
         addBlock(plan, {at, std::min(maxFilterBlock, size - at), FilterKind::x86, 0});
 }
 

@@ -193,6 +193,7 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
         {"24-bit BMP", picture(true, 24, 256, 100), FilterKind::rgb},
         {"vertex records", vertices, FilterKind::delta},
         {"x86 program", x86Program(300000), FilterKind::x86},
+        {"x86 program ending 3 bytes into a block", x86Program(maxFilterBlock + 3), FilterKind::x86},
     };
     for (const Case& c : cases) {
         const FilterPlan plan = planFilters(c.data);
