@@ -128,13 +128,32 @@ void planX86(FilterPlan& plan)
         addBlock(plan, {at, std::min(maxFilterBlock, size - at), FilterKind::x86, 0});
 }
 
-void planPicture(FilterPlan& plan, const Picture& picture)
+// Of the two filters a 24-bit picture can take, the one whose output for the first block
+// `trial` packs smaller: the rgb predictor suits pictures alike from row to row, differences
+// per colour suit others. 32-bit pictures take the differences.
+FilterKind pictureFilter(const FilterPlan& plan, const Picture& picture, std::uint32_t blockBytes,
+                         Lz29Encoder& trial)
 {
-    const FilterKind kind = picture.bytesPerPixel == 3 ? FilterKind::rgb : FilterKind::delta;
-    const std::uint32_t parameter = kind == FilterKind::rgb ? picture.rowBytes : 4;
+    if (picture.bytesPerPixel != 3)
+        return FilterKind::delta;
+    const auto first = std::span<const std::uint8_t>(plan.bytes).subspan(picture.offset, blockBytes);
+    std::vector<std::uint8_t> rgb(first.size());
+    std::vector<std::uint8_t> delta(first.size());
+    rgbEncode(first, picture.rowBytes, rgb);
+    deltaEncode(first, 3, delta);
+    return trial.compress(rgb, {}, false).size() <= trial.compress(delta, {}, false).size()
+               ? FilterKind::rgb
+               : FilterKind::delta;
+}
+
+void planPicture(FilterPlan& plan, const Picture& picture, Lz29Encoder& trial)
+{
     const std::uint32_t rowsPerBlock = maxFilterBlock / picture.rowBytes;
     if (rowsPerBlock < 2)
         return;
+    const FilterKind kind =
+        pictureFilter(plan, picture, std::min(rowsPerBlock, picture.rows) * picture.rowBytes, trial);
+    const std::uint32_t parameter = kind == FilterKind::rgb ? picture.rowBytes : picture.bytesPerPixel;
     for (std::uint32_t row = 0; row < picture.rows; row += rowsPerBlock) {
         const std::uint32_t rows = std::min(rowsPerBlock, picture.rows - row);
         addBlock(plan, {picture.offset + row * picture.rowBytes, rows * picture.rowBytes, kind,
@@ -161,16 +180,16 @@ void planStrides(FilterPlan& plan, std::span<const std::uint8_t> data)
 
 } // namespace
 
-FilterPlan planFilters(std::span<const std::uint8_t> data)
+FilterPlan planFilters(std::span<const std::uint8_t> data, Lz29Encoder& trial)
 {
     FilterPlan plan;
     if (data.size() < minFilteredFile || data.size() > 0xFFFFFFFFu)
         return plan;
     plan.bytes.assign(data.begin(), data.end());
     if (const auto picture = tgaPicture(data))
-        planPicture(plan, *picture);
+        planPicture(plan, *picture, trial);
     else if (const auto bitmap = bmpPicture(data))
-        planPicture(plan, *bitmap);
+        planPicture(plan, *bitmap, trial);
     else if (x86Program(data))
         planX86(plan);
     else

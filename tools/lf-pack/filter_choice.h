@@ -1,9 +1,11 @@
 #pragma once
 // Chooses the standard filters for one file by looking at its bytes: uncompressed 24-bit
-// pictures (TGA, BMP) take the rgb filter row block by row block, 32-bit ones the delta filter
+// pictures (TGA, BMP) take the rgb filter or the delta filter over their three colours,
+// whichever packs their first block smaller, row block by row block; 32-bit ones the delta filter
 // over their four channels, x86 program images (ELF, PE) the x86 filter, and any other file
 // is cut into blocks, each taking the delta filter with the record size (stride) that its
 // sample predicts best, or none. Files that gain nothing keep an empty plan.
+#include "lz29_encoder.h"
 #include "standard_filter.h"
 
 #include <cstdint>
@@ -15,4 +17,5 @@ struct FilterPlan {
     std::vector<std::uint8_t> bytes;   // the file with every block transformed
 };
 
-FilterPlan planFilters(std::span<const std::uint8_t> data);
+// `trial` packs samples to compare choices; its state is not kept.
+FilterPlan planFilters(std::span<const std::uint8_t> data, Lz29Encoder& trial);

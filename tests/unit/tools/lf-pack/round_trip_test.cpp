@@ -67,8 +67,10 @@ Bytes beyondTheWindow()
     return out;
 }
 
-// An uncompressed TGA or BMP picture of smooth colours with some grain.
-Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_t height)
+// An uncompressed TGA or BMP picture: colour ramps with some grain, or rows that repeat one
+// random row, a little brighter each time, with grain.
+Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_t height,
+              bool rowsAlike = false)
 {
     const unsigned bytesPerPixel = bitsPerPixel / 8;
     Bytes out;
@@ -95,10 +97,14 @@ Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_
         out.push_back(0);
     }
     std::mt19937 random(bitsPerPixel + width);
+    Bytes row(std::size_t{width} * bytesPerPixel);
+    for (auto& b : row)
+        b = static_cast<std::uint8_t>(random());
     for (unsigned y = 0; y < height; ++y)
         for (unsigned x = 0; x < width; ++x)
             for (unsigned c = 0; c < bytesPerPixel; ++c)
-                out.push_back(static_cast<std::uint8_t>(x * (c + 1) + y * 2 + random() % 4));
+                out.push_back(static_cast<std::uint8_t>(
+                    (rowsAlike ? row[x * bytesPerPixel + c] + y : x * (c + 1) + y * 2) + random() % 4));
     return out;
 }
 
@@ -188,15 +194,17 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
     };
     Bytes vertices = mesh(30000);  // over 128 KiB: several blocks and a tail
     const Case cases[] = {
-        {"24-bit TGA", picture(false, 24, 300, 200), FilterKind::rgb},
+        {"24-bit TGA, rows alike", picture(false, 24, 300, 200, true), FilterKind::rgb},
+        {"24-bit TGA, grainy ramps", picture(false, 24, 300, 200), FilterKind::delta},
         {"32-bit TGA", picture(false, 32, 128, 300), FilterKind::delta},
-        {"24-bit BMP", picture(true, 24, 256, 100), FilterKind::rgb},
+        {"24-bit BMP, rows alike", picture(true, 24, 256, 100, true), FilterKind::rgb},
         {"vertex records", vertices, FilterKind::delta},
         {"x86 program", x86Program(300000), FilterKind::x86},
         {"x86 program ending 3 bytes into a block", x86Program(maxFilterBlock + 3), FilterKind::x86},
     };
+    Lz29Encoder trial(LzLevel::forLevel(1));
     for (const Case& c : cases) {
-        const FilterPlan plan = planFilters(c.data);
+        const FilterPlan plan = planFilters(c.data, trial);
         ASSERT_FALSE(plan.blocks.empty()) << c.what;
         EXPECT_EQ(plan.blocks.front().kind, c.kind) << c.what;
         const Content content = {{"filtered.bin", c.data}, {"after.txt", text(5000, 7)}};
@@ -208,8 +216,9 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
 
 TEST(RoundTrip, FilesWithoutStructureTakeNoFilter)
 {
-    EXPECT_TRUE(planFilters(text(100000, 5)).blocks.empty());
-    EXPECT_TRUE(planFilters(noise(100000, 5)).blocks.empty());
+    Lz29Encoder trial(LzLevel::forLevel(1));
+    EXPECT_TRUE(planFilters(text(100000, 5), trial).blocks.empty());
+    EXPECT_TRUE(planFilters(noise(100000, 5), trial).blocks.empty());
 }
 
 TEST(RoundTrip, FileLargerThanTheWindow)
