@@ -70,6 +70,48 @@ void Lz29Encoder::State::relax(std::uint32_t target, std::uint32_t price, const 
     nodes[target].price = price;
 }
 
+unsigned Lz29Encoder::State::priceItemsFrom(std::uint32_t p, std::uint32_t i, std::uint32_t stop,
+                                            std::uint32_t stretch, std::uint32_t& end)
+{
+    const ParseNode& node = nodes[i];
+    const std::uint32_t at = p + i;
+    // Beyond the stretch, items only fill in positions already reached.
+    auto reach = [&](unsigned length, std::uint32_t distance, int rep, std::uint32_t price) {
+        const std::uint32_t target = i + std::max(length, 1u);  // a literal covers one
+        if (i >= stretch && target > end)
+            return false;
+        relax(target, node.price + price, ParseNode{0, i, length, distance, rep, {}, 0});
+        end = std::max(end, target);
+        return true;
+    };
+    reach(0, 0, -1, 16u * costs.main[history[at]]);
+    insertUpTo(at);
+    const unsigned limit = std::min<std::uint32_t>(maxMatch, stop - at);
+    unsigned longest = 0;
+    for (int r = 0; r < 4 && limit >= 2; ++r) {
+        const std::uint32_t d = node.oldDistance[r];
+        if (d == 0 || d > at || d > maxDistance)
+            continue;
+        const unsigned length = matchLength(at - d, at, limit);
+        for (unsigned l = 2; l <= length; ++l)
+            if (!reach(l, d, r, costs.cost16(l, d, r)))
+                break;
+        if (r == 0 && node.lastLength >= 2 && length >= node.lastLength)
+            reach(node.lastLength, d, repeatLastIndex, costs.cost16(node.lastLength, d, repeatLastIndex));
+        longest = std::max(longest, length);
+    }
+    chainMatches(at, stop);
+    unsigned shortest = 3;
+    for (const Candidate& c : candidates) {
+        for (unsigned l = shortest; l <= c.length; ++l)
+            if (codable(l, c.distance, -1) && !reach(l, c.distance, -1, costs.cost16(l, c.distance, -1)))
+                break;
+        shortest = c.length + 1;
+        longest = std::max(longest, c.length);
+    }
+    return longest;
+}
+
 std::uint32_t Lz29Encoder::State::parseOptimal(std::uint32_t p, std::uint32_t stop)
 {
     const std::uint32_t stretch = std::min(parseStretch, stop - p);
@@ -81,43 +123,9 @@ std::uint32_t Lz29Encoder::State::parseOptimal(std::uint32_t p, std::uint32_t st
     std::uint32_t finish = 0;   // where the chosen path ends
     // Every position before the end of the stretch is reached (a literal leads on from each).
     for (std::uint32_t i = 0; i < std::max(stretch, end); ++i) {
-        ParseNode& node = nodes[i];
         if (i > 0)
-            applyItem(node, nodes[node.from]);
-        const std::uint32_t at = p + i;
-        // Beyond the stretch, items only fill in positions already reached.
-        auto reach = [&](unsigned length, std::uint32_t distance, int rep, std::uint32_t price) {
-            const std::uint32_t target = i + std::max(length, 1u);  // a literal covers one
-            if (i >= stretch && target > end)
-                return false;
-            relax(target, node.price + price, ParseNode{0, i, length, distance, rep, {}, 0});
-            end = std::max(end, target);
-            return true;
-        };
-        reach(0, 0, -1, 16u * costs.main[history[at]]);
-        insertUpTo(at);
-        const unsigned limit = std::min<std::uint32_t>(maxMatch, stop - at);
-        unsigned longest = 0;
-        for (int r = 0; r < 4 && limit >= 2; ++r) {
-            const std::uint32_t d = node.oldDistance[r];
-            if (d == 0 || d > at || d > maxDistance)
-                continue;
-            const unsigned length = matchLength(at - d, at, limit);
-            for (unsigned l = 2; l <= length && reach(l, d, r, costs.cost16(l, d, r)); ++l) {
-            }
-            if (r == 0 && node.lastLength >= 2 && length >= node.lastLength)
-                reach(node.lastLength, d, repeatLastIndex, costs.cost16(node.lastLength, d, repeatLastIndex));
-            longest = std::max(longest, length);
-        }
-        chainMatches(at, stop);
-        unsigned shortest = 3;
-        for (const Candidate& c : candidates) {
-            for (unsigned l = shortest; l <= c.length; ++l)
-                if (codable(l, c.distance, -1) && !reach(l, c.distance, -1, costs.cost16(l, c.distance, -1)))
-                    break;
-            shortest = c.length + 1;
-            longest = std::max(longest, c.length);
-        }
+            applyItem(nodes[i], nodes[nodes[i].from]);
+        const unsigned longest = priceItemsFrom(p, i, stop, stretch, end);
         // A long match is taken as it stands, as searching inside it would gain little.
         const ParseNode& taken = nodes[i + longest];
         if (longest >= level.niceLength && taken.price != unreached && taken.from == i) {

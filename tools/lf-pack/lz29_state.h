@@ -388,6 +388,10 @@ struct Lz29Encoder::State {
     // Chooses the items from p on by their cost over a stretch of positions and emits them;
     // returns where it stopped (never beyond `stop`).
     std::uint32_t parseOptimal(std::uint32_t p, std::uint32_t stop);
+    // Prices every item that starts at stretch position i (p + i) into the nodes it reaches;
+    // returns the longest match found there.
+    unsigned priceItemsFrom(std::uint32_t p, std::uint32_t i, std::uint32_t stop,
+                            std::uint32_t stretch, std::uint32_t& end);
     void chainMatches(std::uint32_t p, std::uint32_t stop);
     void relax(std::uint32_t target, std::uint32_t price, const ParseNode& step);
 
