@@ -207,7 +207,8 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
         const FilterPlan plan = planFilters(c.data, trial);
         ASSERT_FALSE(plan.blocks.empty()) << c.what;
         EXPECT_EQ(plan.blocks.front().kind, c.kind) << c.what;
-        const Content content = {{"filtered.bin", c.data}, {"after.txt", text(5000, 7)}};
+        // Twice, so that a solid chain holds filters of two files.
+        const Content content = {{"a.bin", c.data}, {"between.txt", text(5000, 7)}, {"b.bin", c.data}};
         for (const int level : {1, 5})
             for (const bool solid : {false, true})
                 expectRoundTrip(content, PackOptions{level, solid}, c.what);
