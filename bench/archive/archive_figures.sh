@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Figures for the appended archive, measured side by side on one mixed content folder (text,
-# meshes, images): lf-pack's speed and size at each level against `tar c | gzip -9`, and the
-# player's archive load (DataArchive, through `lf-pack list`) against `unrar t` on the same
-# descrambled archive.  Usage: bench/archive/archive_figures.sh [build-dir] [megabytes]
+# meshes, images): lf-pack's speed and size at each level against `tar c | gzip -9`, `tar c |
+# xz -9` and `rar a -m5 -ma5` (RAR 5, when the rar command is there), the sizes per content
+# kind, and the player's archive load (DataArchive, through `lf-pack list`) against `unrar t`
+# on the same descrambled archive. With LF_PACK_BEFORE naming another lf-pack build, its sizes
+# and speeds are listed beside this one's.
+#   Usage: bench/archive/archive_figures.sh [build-dir] [megabytes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -34,17 +37,50 @@ start=$(date +%s.%N)
 (cd "$work" && tar c content | gzip -9 > content.tar.gz)
 gzip_seconds=$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')
 gzip_bytes=$(stat -c %s "$work/content.tar.gz")
-printf '%-26s %12s %9s %9s\n' "packing" "bytes" "seconds" "MB/s"
-printf '%-26s %12d %9.2f %9.2f\n' "tar c | gzip -9" "$gzip_bytes" "$gzip_seconds" \
-  "$(echo "$content_bytes $gzip_seconds" | awk '{print $1/1e6/$2}')"
-for options in "-0" "-1" "-3" "-5" "-5 --solid"; do
+row() { # label bytes seconds
+  printf '%-30s %12d %9.2f %9.2f  x%.3f gzip\n' "$1" "$2" "$3" \
+    "$(echo "$content_bytes $3" | awk '{print $1/1e6/$2}')" "$(echo "$2 $gzip_bytes" | awk '{print $1/$2}')"
+}
+timed() { # label output-file command...: runs the command, prints its row
+  local label=$1 output=$2 start
+  shift 2
   start=$(date +%s.%N)
-  "$pack" build "$work/content" --player "$work/player" -o "$work/show" --quiet --no-verify $options
-  pack_seconds=$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')
-  show_bytes=$(( $(stat -c %s "$work/show") - $(stat -c %s "$work/player") - 4 ))
-  printf '%-26s %12d %9.2f %9.2f\n' "lf-pack build $options" "$show_bytes" "$pack_seconds" \
-    "$(echo "$content_bytes $pack_seconds" | awk '{print $1/1e6/$2}')"
-  cp "$work/show" "$work/show$options"
+  "$@"
+  row "$label" "$(stat -c %s "$output")" "$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')"
+}
+archive_bytes() { echo $(( $(stat -c %s "$1") - $(stat -c %s "$work/player") - 4 )); }
+
+printf '%-30s %12s %9s %9s\n' "packing" "bytes" "seconds" "MB/s"
+row "tar c | gzip -9" "$gzip_bytes" "$gzip_seconds"
+timed "tar c | xz -9" "$work/content.tar.xz" sh -c "cd '$work' && tar c content | xz -9 > content.tar.xz"
+if command -v rar >/dev/null; then
+  timed "rar a -m5 -ma5 (RAR 5)" "$work/content.rar" sh -c "cd '$work' && rar a -m5 -ma5 -idq content.rar content >/dev/null"
+fi
+for binary in ${LF_PACK_BEFORE:+"$LF_PACK_BEFORE"} "$pack"; do
+  [ "$binary" = "$pack" ] && name="lf-pack" || name="before"
+  for options in "-0" "-1" "-2" "-3" "-5" "-5 --solid"; do
+    start=$(date +%s.%N)
+    "$binary" build "$work/content" --player "$work/player" -o "$work/show" --quiet --no-verify $options 2>/dev/null
+    row "$name $options" "$(archive_bytes "$work/show")" "$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')"
+    [ "$binary" = "$pack" ] && cp "$work/show" "$work/show$options"
+  done
+done
+
+echo
+printf '%-16s %12s %12s %12s %12s\n' "kind" "bytes" "gzip -9" "rar -m5 -ma5" "lf-pack -5"
+for kind in "$work"/content/*/; do
+  kind=$(basename "$kind")
+  mkdir -p "$work/kind/$kind"
+  (cd "$work/content" && tar c "$kind" | gzip -9 > "$work/kind/$kind.tar.gz")
+  rar_bytes="-"
+  if command -v rar >/dev/null; then
+    (cd "$work/content" && rar a -m5 -ma5 -idq "$work/kind/$kind.rar" "$kind" >/dev/null)
+    rar_bytes=$(stat -c %s "$work/kind/$kind.rar")
+  fi
+  cp -r "$work/content/$kind" "$work/kind/$kind/"
+  "$pack" build "$work/kind/$kind" --player "$work/player" -o "$work/kind/show" --quiet --no-verify -5 2>/dev/null
+  printf '%-16s %12d %12d %12s %12d\n' "$kind" "$(du -sb --apparent-size "$work/content/$kind" | cut -f1)" \
+    "$(stat -c %s "$work/kind/$kind.tar.gz")" "$rar_bytes" "$(archive_bytes "$work/kind/show")"
 done
 
 echo

@@ -14,6 +14,7 @@ inline constexpr unsigned tableSymbols = 20;       // the code-length alphabet
 inline constexpr unsigned maxCodeLength = 15;
 
 inline constexpr unsigned endOfBlock = 256;
+inline constexpr unsigned filterSymbol = 257;     // a filter record follows, 8 bits a byte
 inline constexpr unsigned repeatLast = 258;        // last length at the last distance
 inline constexpr unsigned repeatDistance = 259;    // 259..262: one of the four old distances
 inline constexpr unsigned shortMatch = 263;        // 263..270: length 2, distance 1..256

@@ -4,6 +4,7 @@
 #include "content_folder.h"
 #include "rar_writer.h"
 #include "show_file.h"
+#include "solid_order.h"
 
 #include "data/data_archive.h"
 #include "data/rar_format.h"
@@ -42,8 +43,10 @@ options of build and wrap:
   --no-verify       skip reading the show back through the player's reader
 options of build only:
   --level <0-5>     0 stores files; 1 to 5 compress, searching matches from the shallowest
-                    (fastest) to the deepest (default 3); -0 .. -5 are short forms
-  --solid           compress files as one stream (smaller, every file needed to unpack)
+                    (fastest, one match at a time) to the deepest (2 to 5 weigh the cost of
+                    every choice over a stretch); default 3; -0 .. -5 are short forms
+  --solid           compress files as one stream, alike kinds of file next to each other
+                    (smaller, every file needed to unpack)
 options of build and check:
   --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
@@ -62,6 +65,10 @@ Only built descriptions are read (targets.bin, textures.bin, shaders.bin, scenes
 demo_script.bin); a JSON or timeline source without its built form is reported.
 check exits 1 when it finds an error (with --strict: anything), else 0. build reports its
 findings as warnings and packs anyway; with --strict they are errors and nothing is written.
+
+How build compresses: each file goes through the format's standard filters where its bytes
+call for them (uncompressed 24/32-bit TGA and BMP pictures, x86 program images, records of a
+fixed size such as vertex and index arrays); the player's unpacker undoes them.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside
@@ -261,6 +268,8 @@ int build(const Options& o)
                          source.archiveName.c_str());
     trimMusicName(files, o.quiet);
     checkBeforePacking(folder, output, files, o);
+    if (o.pack.solid)
+        orderForSolid(files);
 
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);

@@ -1,5 +1,7 @@
 #include "rar_writer.h"
 
+#include "filter_choice.h"
+
 #include "data/crc32.h"
 #include "data/little_endian.h"
 #include "data/rar_format.h"
@@ -37,7 +39,8 @@ RarWriter::RarWriter(const PackOptions& options)
     : options_(options),
       encoder_(options.level > 0
                    ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level))
-                   : nullptr)
+                   : nullptr),
+      trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr)
 {
     archive_.assign(std::begin(rar::markerSignature), std::end(rar::markerSignature));
     auto body = baseFields(rar::mainBlock, options.solid ? rar::mainSolid : 0,
@@ -62,7 +65,9 @@ std::uint32_t RarWriter::addFile(std::string_view name, std::span<const std::uin
     std::uint16_t flags = rar::longBlock;
     if (encoder_ && !data.empty()) {
         const bool continueSolid = options_.solid && chainStarted_;
-        packed = encoder_->compress(data, continueSolid);
+        const FilterPlan plan = planFilters(data, *trial_);
+        packed = plan.blocks.empty() ? encoder_->compress(data, {}, continueSolid)
+                                     : encoder_->compress(plan.bytes, plan.blocks, continueSolid);
         // Outside a solid chain a file that does not shrink is stored; inside it the
         // unpacker's window must see every byte, so it stays compressed.
         if (options_.solid || packed.size() < data.size()) {

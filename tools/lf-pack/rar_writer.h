@@ -33,6 +33,7 @@ private:
     PackOptions options_;
     std::vector<std::uint8_t> archive_;
     std::unique_ptr<Lz29Encoder> encoder_;
+    std::unique_ptr<Lz29Encoder> trial_;  // packs samples when filters are chosen
     bool chainStarted_ = false;
 };
 

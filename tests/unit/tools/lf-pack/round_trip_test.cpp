@@ -1,6 +1,8 @@
 // Content packed by the tool's writer and read back by the player's reader, byte for byte,
-// across levels and solid mode; UnRAR's own command accepts every archive written.
+// across levels, solid mode and the standard filters; UnRAR's own command accepts every
+// archive written.
 #include "archive_builder.h"
+#include "filter_choice.h"
 #include "rar_writer.h"
 #include "show_file.h"
 
@@ -65,6 +67,69 @@ Bytes beyondTheWindow()
     return out;
 }
 
+// An uncompressed TGA or BMP picture: colour ramps with some grain, or rows that repeat one
+// random row, a little brighter each time, with grain.
+Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_t height,
+              bool rowsAlike = false)
+{
+    const unsigned bytesPerPixel = bitsPerPixel / 8;
+    Bytes out;
+    auto le = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    if (bmp) {
+        out = test::bytesOf("BM");
+        le(54 + width * height * bytesPerPixel, 4);
+        le(0, 4);
+        le(54, 4);
+        le(40, 4);
+        le(width, 4);
+        le(height, 4);
+        le(1, 2);
+        le(bitsPerPixel, 2);
+        le(0, 4 * 6);
+    } else {
+        out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        le(width, 2);
+        le(height, 2);
+        out.push_back(static_cast<std::uint8_t>(bitsPerPixel));
+        out.push_back(0);
+    }
+    std::mt19937 random(bitsPerPixel + width);
+    Bytes row(std::size_t{width} * bytesPerPixel);
+    for (auto& b : row)
+        b = static_cast<std::uint8_t>(random());
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            for (unsigned c = 0; c < bytesPerPixel; ++c)
+                out.push_back(static_cast<std::uint8_t>(
+                    (rowsAlike ? row[x * bytesPerPixel + c] + y : x * (c + 1) + y * 2) + random() % 4));
+    return out;
+}
+
+// An x86-64 ELF image whose code calls and jumps to a few routines, with operands near the
+// limits of the unpacker's address range among them.
+Bytes x86Program(std::size_t size)
+{
+    Bytes out = {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 62, 0};
+    std::mt19937 random(11);
+    const std::int32_t edges[] = {0x7FFFFFFF, -0x7FFFFFFF - 1, 0xFFFFFF, -0x1000000, 0, -1};
+    while (out.size() + 5 < size) {
+        const auto at = static_cast<std::int64_t>(out.size());
+        std::int32_t operand = static_cast<std::int32_t>(0x1000 * (random() % 16) - (at + 5));
+        if (random() % 16 == 0)
+            operand = edges[random() % 6];
+        out.push_back(random() % 3 == 0 ? 0xE9 : 0xE8);
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(operand) >> (8 * k)));
+        for (unsigned filler = random() % 6; filler > 0; --filler)
+            out.push_back(static_cast<std::uint8_t>(0x48 + random() % 8));
+    }
+    out.resize(size, 0x90);
+    return out;
+}
+
 Bytes archiveOf(const Content& content, const PackOptions& options)
 {
     RarWriter writer(options);
@@ -117,6 +182,46 @@ TEST(RoundTrip, SmallContentAtEveryLevel)
                 expectRoundTrip(content, PackOptions{level, solid}, what);
 }
 
+// Each file makes the writer choose one standard filter (checked first, so that the round
+// trip really exercises it); the unpacker must take the block as that built-in filter for the
+// unpacked bytes to equal the input.
+TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
+{
+    struct Case {
+        const char* what;
+        Bytes data;
+        FilterKind kind;
+    };
+    Bytes vertices = mesh(30000);  // over 128 KiB: several blocks and a tail
+    const Case cases[] = {
+        {"24-bit TGA, rows alike", picture(false, 24, 300, 200, true), FilterKind::rgb},
+        {"24-bit TGA, grainy ramps", picture(false, 24, 300, 200), FilterKind::delta},
+        {"32-bit TGA", picture(false, 32, 128, 300), FilterKind::delta},
+        {"24-bit BMP, rows alike", picture(true, 24, 256, 100, true), FilterKind::rgb},
+        {"vertex records", vertices, FilterKind::delta},
+        {"x86 program", x86Program(300000), FilterKind::x86},
+        {"x86 program ending 3 bytes into a block", x86Program(maxFilterBlock + 3), FilterKind::x86},
+    };
+    Lz29Encoder trial(LzLevel::forLevel(1));
+    for (const Case& c : cases) {
+        const FilterPlan plan = planFilters(c.data, trial);
+        ASSERT_FALSE(plan.blocks.empty()) << c.what;
+        EXPECT_EQ(plan.blocks.front().kind, c.kind) << c.what;
+        // Twice, so that a solid chain holds filters of two files.
+        const Content content = {{"a.bin", c.data}, {"between.txt", text(5000, 7)}, {"b.bin", c.data}};
+        for (const int level : {1, 5})
+            for (const bool solid : {false, true})
+                expectRoundTrip(content, PackOptions{level, solid}, c.what);
+    }
+}
+
+TEST(RoundTrip, FilesWithoutStructureTakeNoFilter)
+{
+    Lz29Encoder trial(LzLevel::forLevel(1));
+    EXPECT_TRUE(planFilters(text(100000, 5), trial).blocks.empty());
+    EXPECT_TRUE(planFilters(noise(100000, 5), trial).blocks.empty());
+}
+
 TEST(RoundTrip, FileLargerThanTheWindow)
 {
     const Content content = {{"big.bin", beyondTheWindow()}, {"after.txt", text(100000, 3)}};
@@ -146,6 +251,19 @@ TEST(RoundTrip, CompressionBeatsStorageOnCompressibleData)
     const std::size_t best = archiveOf(content, {5, true}).size();
     EXPECT_LT(fast, stored / 3);
     EXPECT_LT(best, stored / 3);
+}
+
+TEST(RoundTrip, EachLevelIsAtLeastAsSmallAsTheOneBelow)
+{
+    const Content content = {{"scene.txt", text(150000, 1)},
+                             {"mesh.bin", mesh(20000)},
+                             {"picture.tga", picture(false, 24, 200, 150)}};
+    std::size_t previous = archiveOf(content, {1, false}).size();
+    for (int level = 2; level <= 5; ++level) {
+        const std::size_t size = archiveOf(content, {level, false}).size();
+        EXPECT_LE(size, previous) << "level " << level;
+        previous = size;
+    }
 }
 
 } // namespace
