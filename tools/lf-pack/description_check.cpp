@@ -91,7 +91,7 @@ void checkShaderList(const ShowContent& content, ShowLists& lists, Findings& fin
     if (!list)
         return;
     for (int i = 0; !list->child(i).empty(); ++i) {
-        const std::string& name = PropertySet(list->child(i)).get("filename");
+        const std::string name = PropertySet(list->child(i)).get("filename");
         const std::string where = jsonPathMember(childPath(i), "filename");
         lists.shaders.push_back(name);
         const auto bytes = content.read(name);
@@ -190,7 +190,7 @@ void checkSceneNames(const SceneFile& scene, const std::string& name, const Prop
     }
     const PropertySet lights(pack.get("MappedLights"));
     for (int i = 0; !lights.child(i).empty(); ++i) {
-        const std::string& texture = PropertySet(lights.child(i)).get("texture");
+        const std::string texture = PropertySet(lights.child(i)).get("texture");
         const std::string where = jsonPathMember(jsonPathMember(packPath, "MappedLights"), std::to_string(i));
         if (!texture.empty())
             if (const std::string problem = pictureProblem(texture, lists); !problem.empty())

@@ -40,7 +40,7 @@ std::string loadFailure(const std::filesystem::path& path)
 Bytes compressed(const Bytes& data)
 {
     Lz29Encoder encoder(LzLevel::forLevel(3));
-    return encoder.compress(data, false);
+    return encoder.compress(data, {}, false);
 }
 
 Bytes sample(std::size_t size, unsigned seed)
@@ -229,8 +229,8 @@ TEST(DataArchive, CompressedFilesSubBlocksAndSolidChains)
     const Bytes second = sample(30000, 5);
     const Bytes third = sample(7000, 11);
     Lz29Encoder encoder(LzLevel::forLevel(2));
-    const Bytes packedFirst = encoder.compress(first, false);
-    const Bytes packedSecond = encoder.compress(second, true);
+    const Bytes packedFirst = encoder.compress(first, {}, false);
+    const Bytes packedSecond = encoder.compress(second, {}, true);
     const Bytes packedThird = compressed(third);
     const auto compressedFile = [](std::uint8_t type, std::uint16_t flags, const Bytes& data) {
         return FileSpec()
@@ -264,7 +264,7 @@ TEST(DataArchive, NoFilesDictionaryBitsChangeWhatIsUnpacked)
         byte = static_cast<std::uint8_t>(random());
     std::copy(data.begin(), data.begin() + (1 << 18), data.end() - (1 << 18));
     Lz29Encoder encoder(LzLevel::forLevel(1));
-    const Bytes packed = encoder.compress(data, false);
+    const Bytes packed = encoder.compress(data, {}, false);
     ASSERT_LT(packed.size(), data.size() - 200000) << "the repeat must be packed as a match";
     ArchiveBuilder archive = withMain();
     std::map<std::string, Bytes> expected;

@@ -51,7 +51,7 @@ TEST(UnpackProgress, TheBarAdvancesWhileALargeFileUnpacks)
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>("loading bar "[i % 12] + (i % 4099 == 0));
     Lz29Encoder encoder(LzLevel::forLevel(1));
-    const test::Bytes packed = encoder.compress(data, false);
+    const test::Bytes packed = encoder.compress(data, {}, false);
     const test::Bytes archive =
         test::ArchiveBuilder()
             .marker()
