@@ -1,9 +1,13 @@
 // Helper of archive_figures.sh: writes the mixed content folder the figures are measured on,
-// and takes the descrambled archive out of a packed show (to time UnRAR's own test on it).
+// takes the descrambled archive out of a packed show (to time UnRAR's own test on it), and
+// times the player's archive load in this process, as the player does it at start-up.
 //   archive_bench_helper corpus <dir> <megabytes>
 //   archive_bench_helper descramble <show> <archive.rar>
+//   archive_bench_helper load <show> <runs>     prints the best load time in seconds
+#include "data/data_archive.h"
 #include "data/scramble.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +182,25 @@ int descramble(const fs::path& show, const fs::path& output)
     return 0;
 }
 
+// The best of `runs` loads; the archive is read and unpacked whole each time.
+int load(const fs::path& show, int runs)
+{
+    double best = 0.0;
+    std::size_t bytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const DataArchive archive(show.c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (run == 0 || seconds < best)
+            best = seconds;
+        bytes = 0;
+        for (const auto& file : archive.files())
+            bytes += file.second.size();
+    }
+    std::printf("%.4f %zu\n", best, bytes);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -187,6 +210,8 @@ int main(int argc, char** argv)
         return corpus(argv[2], std::stod(argv[3]));
     if (command == "descramble" && argc == 4)
         return descramble(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: %s corpus <dir> <megabytes> | descramble <show> <archive.rar>\n", argv[0]);
+    if (command == "load" && argc == 4)
+        return load(argv[2], std::stoi(argv[3]));
+    std::fprintf(stderr, "usage: %s corpus <dir> <megabytes> | descramble <show> <archive.rar> | load <show> <runs>\n", argv[0]);
     return 2;
 }

@@ -2,9 +2,10 @@
 # Figures for the appended archive, measured side by side on one mixed content folder (text,
 # meshes, images): lf-pack's speed and size at each level against `tar c | gzip -9`, `tar c |
 # xz -9` and `rar a -m5 -ma5` (RAR 5, when the rar command is there), the sizes per content
-# kind, and the player's archive load (DataArchive, through `lf-pack list`) against `unrar t`
-# on the same descrambled archive. With LF_PACK_BEFORE naming another lf-pack build, its sizes
-# and speeds are listed beside this one's.
+# kind, and the player's archive load (DataArchive, timed inside the helper as the player loads
+# at start-up, so no program start-up is counted) against `unrar t` on the same descrambled
+# archive. With LF_PACK_BEFORE naming another lf-pack build, its sizes and speeds are listed
+# beside this one's.
 #   Usage: bench/archive/archive_figures.sh [build-dir] [megabytes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -87,7 +88,7 @@ echo
 printf '%-26s %9s %9s\n' "loading (best of 3)" "player" "unrar t" 
 for options in "-1" "-5" "-5 --solid"; do
   "$helper" descramble "$work/show$options" "$work/archive.rar"
-  player=$(seconds "$pack" list "$work/show$options")
+  player=$("$helper" load "$work/show$options" 3 | cut -d' ' -f1)
   unrar_t=$(seconds unrar t -idq "$work/archive.rar")
   printf '%-26s %9.3f %9.3f  ratio %.2f\n' "show $options" "$player" "$unrar_t" \
     "$(echo "$player $unrar_t" | awk '{print $1/$2}')"

@@ -6,6 +6,14 @@
 
 namespace d3d8 {
 
+DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples)
+{
+    for (const char* software : {"llvmpipe", "softpipe"})
+        if (glRenderer.find(software) != std::string::npos)
+            return 0;
+    return glMaxSamples;
+}
+
 D3DCAPS8 deviceCaps(D3DDEVTYPE type, const GlLimits& limits)
 {
     D3DCAPS8 c{};

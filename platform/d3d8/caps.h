@@ -1,6 +1,8 @@
 #pragma once
 // The one D3DCAPS8 this layer reports: what it implements, limited by what the GL
 // implementation offers.
+#include <string>
+
 #include "platform/d3d8/d3d8_caps.h"
 
 namespace d3d8 {
@@ -8,11 +10,17 @@ namespace d3d8 {
 struct GlLimits {
     DWORD maxTextureSize = 0;
     DWORD maxAnisotropy = 1;
-    DWORD maxSamples = 0;
+    DWORD maxSamples = 0;  // the multisample counts offered: offeredSamples()
     bool s3tc = false;
     bool mirrorOnce = false;  // GL_MIRROR_CLAMP_TO_EDGE is available
     float maxPointSize = 1.0f;  // largest point size GL rasterizes (GL_POINT_SIZE_RANGE)
 };
+
+// The multisample counts offered (2 up to the result; 0 offers none). Software rasterisers
+// (Mesa's llvmpipe and softpipe) offer none: there multisampling costs about as much again as
+// the frame itself and smooths only the edges of 3D geometry, while a software frame is already
+// short of the display's rate.
+DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples);
 
 // HAL devices have hardware transform and lighting and may be pure; the reference device
 // reports software vertex processing.

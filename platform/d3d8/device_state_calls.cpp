@@ -172,8 +172,16 @@ void Device::renderStateChanged(D3DRENDERSTATETYPE state)
 {
     switch (state) {
     case D3DRS_ALPHABLENDENABLE: case D3DRS_SRCBLEND: case D3DRS_DESTBLEND: case D3DRS_BLENDOP:
-    case D3DRS_COLORWRITEENABLE:
         dirty_ |= kDirtyBlend;
+        break;
+    // Both shape the program as well: no colour written, or an alpha test every pixel
+    // passes, leaves parts of it out.
+    case D3DRS_COLORWRITEENABLE:
+        dirty_ |= kDirtyBlend | kDirtyProgram;
+        break;
+    case D3DRS_ALPHAREF:
+        dirty_ |= kDirtyProgram;
+        ++uniformSerial_;
         break;
     case D3DRS_ZENABLE: case D3DRS_ZWRITEENABLE: case D3DRS_ZFUNC: case D3DRS_STENCILENABLE:
     case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS:
@@ -193,7 +201,7 @@ void Device::renderStateChanged(D3DRENDERSTATETYPE state)
     case D3DRS_POINTSCALEENABLE:
         dirty_ |= kDirtyProgram;
         break;
-    case D3DRS_TEXTUREFACTOR: case D3DRS_ALPHAREF: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART:
+    case D3DRS_TEXTUREFACTOR: case D3DRS_FOGCOLOR: case D3DRS_FOGSTART:
     case D3DRS_FOGEND: case D3DRS_FOGDENSITY: case D3DRS_AMBIENT: case D3DRS_POINTSIZE:
     case D3DRS_POINTSIZE_MIN: case D3DRS_POINTSIZE_MAX: case D3DRS_POINTSCALE_A:
     case D3DRS_POINTSCALE_B: case D3DRS_POINTSCALE_C:

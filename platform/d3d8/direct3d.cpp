@@ -104,7 +104,7 @@ Direct3D8* Direct3D8::create()
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     d3d->limits_.maxTextureSize = DWORD(value);
     glGetIntegerv(GL_MAX_SAMPLES, &value);
-    d3d->limits_.maxSamples = DWORD(value);
+    const GLint glMaxSamples = value;
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
         float anisotropy = 1.0f;
@@ -119,6 +119,7 @@ Direct3D8* Direct3D8::create()
                               epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                               epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
     d3d->renderer_ = glString(GL_RENDERER);
+    d3d->limits_.maxSamples = offeredSamples(d3d->renderer_, DWORD(glMaxSamples));
     d3d->version_ = glString(GL_VERSION);
     d3d->vendor_ = glString(GL_VENDOR);
     gl.reset();

@@ -449,6 +449,12 @@ void keyFog(FfpKey& key, const std::array<DWORD, D3DRS_COUNT>& rs)
     }
 }
 
+// Alpha is compared as a value in 0..255.
+bool alphaTestPassesAll(std::uint8_t func, DWORD ref)
+{
+    return (func == D3DCMP_GREATEREQUAL && ref == 0) || (func == D3DCMP_LESSEQUAL && ref == 255);
+}
+
 }  // namespace
 
 FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& textures)
@@ -488,6 +494,12 @@ FfpKey makeFfpKey(const DeviceState& state, DWORD fvf, const StageTextureKinds& 
     if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS &&
         rs[D3DRS_ALPHAFUNC] >= D3DCMP_NEVER && rs[D3DRS_ALPHAFUNC] <= D3DCMP_ALWAYS)
         key.alphaFunc = std::uint8_t(rs[D3DRS_ALPHAFUNC]);
+    if (alphaTestPassesAll(key.alphaFunc, rs[D3DRS_ALPHAREF] & 0xFF))
+        key.alphaFunc = 0;
+    // A pass that writes no colour and tests no alpha reads nothing the stages compute
+    // (depth comes from the vertices), so its program samples no texture.
+    if ((rs[D3DRS_COLORWRITEENABLE] & 0xF) == 0 && !key.alphaFunc)
+        key.stages = {};
     key.flatShade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
     if (!key.preTransformed) {
         const FvfLayout layout = fvfLayout(fvf);

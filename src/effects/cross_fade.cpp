@@ -58,10 +58,13 @@ public:
 
         CrossFadeStates::instance().apply(0);
         const float alpha = clampUnit(opacity.evaluate(elapsed));
-        d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, static_cast<DWORD>(alpha * 255.0f) << 24);
+        const DWORD factor = static_cast<DWORD>(alpha * 255.0f) << 24;
+        d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
         setBlendMode(true, mode);
         targets.bindTargetTexture(static_cast<std::size_t>(source), 0);
-        d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(TexturedScreenVertex));
+        // At opacity 0 the modes that keep the destination change no pixel: nothing is drawn.
+        if (factor != 0 || !blendKeepsDestinationAtZeroAlpha(mode))
+            d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(TexturedScreenVertex));
         CrossFadeStates::instance().apply(1);
     }
 

@@ -57,7 +57,10 @@ public:
         const D3DCOLOR diffuse = ((255u - static_cast<DWORD>(shown * 255.0f)) << 24) | colour;
         const std::array<ColouredScreenVertex, 4> quad = colouredQuad(*rect, diffuse);
         FadeStates::instance().apply(0);
-        d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ColouredScreenVertex));
+        // Blended with a source alpha of 0 every pixel keeps its colour: no draw changes
+        // the picture, so none is made (the states are still left as a drawn fade leaves them).
+        if (diffuse >> 24 != 0)
+            d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(ColouredScreenVertex));
         FadeStates::instance().apply(1);
     }
 

@@ -62,6 +62,11 @@ void setBlendMode(bool useAlpha, int mode)
     d3dDevice->SetRenderState(D3DRS_DESTBLEND, blend.destination);
 }
 
+bool blendKeepsDestinationAtZeroAlpha(int mode)
+{
+    return mode >= 1 && mode <= 3;
+}
+
 std::array<ColouredScreenVertex, 4> colouredQuad(const RECT& rect, D3DCOLOR colour)
 {
     const float l = rect.left - 0.5f, t = rect.top - 0.5f, r = rect.right - 0.5f, b = rect.bottom - 0.5f;

@@ -46,6 +46,10 @@ private:
 // Blend operation and factors for a mode code 1..6; any other code leaves them as they are.
 void setBlendMode(bool useAlpha, int mode);
 
+// Whether a mode's blend leaves every destination pixel as it is when the source alpha is 0
+// (modes 1 to 3: the source term vanishes and the destination is kept whole).
+bool blendKeepsDestinationAtZeroAlpha(int mode);
+
 // A one-pixel outline drawn inside the rectangle.
 void drawFrameRect(const RECT& rect, D3DCOLOR colour);
 

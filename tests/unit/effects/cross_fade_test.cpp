@@ -63,13 +63,17 @@ TEST_F(CrossFadeTrace, OpacityIsClampedAndOnlyModesOneToSixSetTheBlend)
         float opacity;
         DWORD factor;
         bool setsBlend;
+        std::size_t draws;  // none where the blend at opacity 0 keeps every pixel
     };
     const Case cases[] = {
-        {2, 0.0f, 0x00000000, true},  {2, 1.0f, 0xFF000000, true},
-        {2, -3.0f, 0x00000000, true}, {2, 7.0f, 0xFF000000, true},
-        {1, 0.25f, 0x3F000000, true},  // truncate(63.75)
-        {0, 1.0f, 0xFF000000, false}, {7, 1.0f, 0xFF000000, false},
-        {-1, 1.0f, 0xFF000000, false},
+        {2, 0.0f, 0x00000000, true, 0},  {2, 1.0f, 0xFF000000, true, 1},
+        {2, -3.0f, 0x00000000, true, 0}, {2, 7.0f, 0xFF000000, true, 1},
+        {1, 0.25f, 0x3F000000, true, 1},  // truncate(63.75)
+        {1, 0.0f, 0x00000000, true, 0},  {3, 0.0f, 0x00000000, true, 0},
+        {4, 0.0f, 0x00000000, true, 1},  // subtracting the destination darkens it
+        {6, 0.0f, 0x00000000, true, 1},  // the destination is dropped
+        {0, 1.0f, 0xFF000000, false, 1}, {7, 1.0f, 0xFF000000, false, 1},
+        {-1, 1.0f, 0xFF000000, false, 1}, {0, 0.0f, 0x00000000, false, 1},
     };
     openShow({5, 5}, 0);
     for (const Case& c : cases) {
@@ -84,7 +88,8 @@ TEST_F(CrossFadeTrace, OpacityIsClampedAndOnlyModesOneToSixSetTheBlend)
             << "mode " << c.mode << " opacity " << c.opacity;
         const bool setsBlend = has("SetRenderState(19, 5)");
         EXPECT_EQ(setsBlend, c.setsBlend) << "mode " << c.mode;
-        EXPECT_EQ(device().draws().size(), 1u);
+        EXPECT_EQ(device().draws().size(), c.draws) << "mode " << c.mode << " opacity " << c.opacity;
+        EXPECT_EQ(device().callsTo("ApplyStateBlock").size(), 2u) << "mode " << c.mode;
     }
 }
 

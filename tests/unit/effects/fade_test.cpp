@@ -92,6 +92,12 @@ TEST_F(FadeTrace, VisibilitySetsTheAlphaAboveTheColour)
         device().clearCalls();
         RegisteredEffect fade("Fade", 0, {intArgument(c.colour), constantCurve(c.visibility)});
         fade->render(1234);
+        // A fully transparent colour changes no pixel, so it is not drawn; the blocks still are.
+        EXPECT_EQ(device().callsTo("ApplyStateBlock").size(), 2u);
+        if (c.diffuse >> 24 == 0) {
+            EXPECT_TRUE(device().draws().empty()) << std::hex << c.colour << " at " << c.visibility;
+            continue;
+        }
         ASSERT_EQ(device().draws().size(), 1u);
         for (const ColouredScreenVertex& vertex : quadOf(device().draws()[0]))
             EXPECT_EQ(vertex.colour, c.diffuse) << std::hex << c.colour << " at " << c.visibility;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/d3d8/caps.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace {
@@ -106,17 +107,38 @@ TEST_F(Direct3DTest, FormatChecksAnswerForWhatTheDeviceCanDo)
               D3DERR_INVALIDCALL);
 }
 
-TEST_F(Direct3DTest, MultisampleCountsUpToTheGlLimit)
+TEST_F(Direct3DTest, MultisampleCountsUpToTheOfferedLimit)
 {
+    D3DADAPTER_IDENTIFIER8 id{};
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
+    // Every GL 3.3 implementation offers 4; software rasterisers are offered none.
+    const bool offered = d3d8::offeredSamples(id.Description, 4) == 4;
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
                                               D3DMULTISAMPLE_NONE),
               D3D_OK);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
                                               D3DMULTISAMPLE_4_SAMPLES),
-              D3D_OK);  // llvmpipe and every GL 3.3 implementation offer 4
+              offered ? D3D_OK : D3DERR_NOTAVAILABLE);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, FALSE,
                                               D3DMULTISAMPLE_TYPE(64)),
               D3DERR_NOTAVAILABLE);
+}
+
+TEST(OfferedSamples, SoftwareRasterisersOfferNone)
+{
+    const struct {
+        const char* renderer;
+        DWORD glMax;
+        DWORD offered;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 8, 0},
+        {"softpipe", 4, 0},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16, 16},
+        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", 8, 8},
+        {"", 4, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(d3d8::offeredSamples(c.renderer, c.glMax), c.offered) << c.renderer;
 }
 
 TEST_F(Direct3DTest, CapsDescribeHalAndReferenceDevices)

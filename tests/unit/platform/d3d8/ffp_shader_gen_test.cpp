@@ -28,6 +28,40 @@ TEST(FfpKey, StatesPastTheFirstDisabledStageDoNotMatter)
     EXPECT_FALSE(keyOf(a) == keyOf(b));
 }
 
+// Which passes keep their texture stages and alpha test, by colour write mask and alpha test.
+TEST(FfpKey, LeavesOutWhatNoWrittenPixelDependsOn)
+{
+    const struct {
+        DWORD colourWrites;
+        BOOL alphaTest;
+        DWORD func;
+        DWORD ref;
+        bool keepsStages;
+        std::uint8_t alphaFunc;
+    } cases[] = {
+        {0xF, FALSE, D3DCMP_GREATEREQUAL, 0, true, 0},
+        {0x1, FALSE, D3DCMP_GREATEREQUAL, 0, true, 0},
+        {0x0, FALSE, D3DCMP_GREATEREQUAL, 0, false, 0},
+        {0x0, TRUE, D3DCMP_GREATEREQUAL, 1, true, D3DCMP_GREATEREQUAL},
+        {0x0, TRUE, D3DCMP_GREATEREQUAL, 0, false, 0},      // every alpha passes
+        {0x0, TRUE, D3DCMP_LESSEQUAL, 255, false, 0},       // every alpha passes
+        {0x0, TRUE, D3DCMP_LESSEQUAL, 254, true, D3DCMP_LESSEQUAL},
+        {0xF, TRUE, D3DCMP_GREATEREQUAL, 0x100, true, 0},   // only the low byte counts
+        {0xF, TRUE, D3DCMP_GREATER, 0, true, D3DCMP_GREATER},
+    };
+    for (const auto& c : cases) {
+        DeviceState state = defaultDeviceState(64, 64);
+        state.renderStates[D3DRS_COLORWRITEENABLE] = c.colourWrites;
+        state.renderStates[D3DRS_ALPHATESTENABLE] = c.alphaTest;
+        state.renderStates[D3DRS_ALPHAFUNC] = c.func;
+        state.renderStates[D3DRS_ALPHAREF] = c.ref;
+        const FfpKey key = keyOf(state);
+        EXPECT_EQ(key.stages[0].colorOp != 0, c.keepsStages)
+            << c.colourWrites << " " << c.func << " " << c.ref;
+        EXPECT_EQ(key.alphaFunc, c.alphaFunc) << c.colourWrites << " " << c.func << " " << c.ref;
+    }
+}
+
 TEST(FfpKey, CapturesTheStateThatShapesTheProgram)
 {
     const DeviceState base = defaultDeviceState(64, 64);

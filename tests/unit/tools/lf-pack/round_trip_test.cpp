@@ -88,7 +88,7 @@ Bytes picture(bool bmp, unsigned bitsPerPixel, std::uint16_t width, std::uint16_
         le(height, 4);
         le(1, 2);
         le(bitsPerPixel, 2);
-        le(0, 4 * 6);
+        out.insert(out.end(), 4 * 6, 0);
     } else {
         out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
         le(width, 2);

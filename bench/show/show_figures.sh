@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Speed of the packed sample show on this machine's OpenGL (Mesa llvmpipe without a GPU),
+# headless on the fixed clock without capture: wall time, presented frames and frames per
+# second for each player given, run by turns so that a busy machine weighs on all of them
+# alike. Players compared this way must carry the same show.
+# Usage: bench/show/show_figures.sh [options] player...
+#   --mode WxH       display mode (default 1280x720)
+#   --samples N      multisampling asked for, as the settings dialog remembers it (default 0)
+#   --fps N          the fixed clock's frame rate (default 60)
+#   --frames N       stop after N presented frames (default: the whole show)
+#   --runs N         runs of each player (default 3)
+# The music must lie in the current directory, as the player looks for it there.
+set -euo pipefail
+mode=1280x720 samples=0 fps=60 frames=0 runs=3
+while [ $# -gt 0 ]; do
+  case $1 in
+    --mode) mode=$2; shift 2 ;;
+    --samples) samples=$2; shift 2 ;;
+    --fps) fps=$2; shift 2 ;;
+    --frames) frames=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --*) echo "show_figures: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: show_figures.sh [options] player..." >&2; exit 2; }
+width=${mode%x*} height=${mode#*x}
+
+# A registry value of n little-endian 32-bit words, as "hex:.." bytes.
+hex_words() {
+  local out="" word
+  for word in "$@"; do
+    out+=$(printf '%02x,%02x,%02x,%02x,' $((word & 255)) $((word >> 8 & 255)) \
+      $((word >> 16 & 255)) $((word >> 24 & 255)))
+  done
+  echo "hex:${out%,}"
+}
+
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+mkdir -p "$config/lumenforge"
+# The settings of an earlier run: the mode at 60 Hz in X8R8G8B8 (22), and the samples.
+cat >"$config/lumenforge/registry.ini" <<INI
+[Software\\Quellmoor\\Demo Engine]
+"Last Mode"=$(hex_words "$width" "$height" 60 22)
+"Last Multisampling"=$(hex_words "$samples")
+INI
+
+# One run: "<seconds> <frames>"; frames counted from the fixed clock's show time when the
+# run is not cut short.
+run_once() {
+  local player=$1 log start end
+  log=$(mktemp)
+  start=$(date +%s.%N)
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy \
+    LUMENFORGE_SETTINGS=accept LUMENFORGE_FIXED_FPS="$fps" \
+    ${frames:+LUMENFORGE_MAX_FRAMES=$frames} "$player" 2>"$log" >/dev/null || true
+  end=$(date +%s.%N)
+  local count=$frames
+  if [ "$frames" -eq 0 ]; then
+    # "Execution stops at m:ss:mmm": the show's frames up to then.
+    count=$(grep -aoE 'Execution stops at [0-9]+:[0-9]{2}:[0-9]{3}' "$log" | tail -n1 |
+      awk -v fps="$fps" '{split($4, t, ":"); print int((t[1] * 60 + t[2] + t[3] / 1000) * fps)}')
+  fi
+  rm -f "$log"
+  echo "$start $end ${count:-0}" | awk '{printf "%.2f %d\n", $2 - $1, $3}'
+}
+
+[ "$frames" -eq 0 ] && frames=""
+printf '%s at %s, %s samples, fixed %s fps%s, %s runs each\n' "show" "$mode" "$samples" "$fps" \
+  "${frames:+, first $frames frames}" "$runs"
+declare -A times counts
+for ((r = 1; r <= runs; r++)); do
+  for player in "$@"; do
+    read -r seconds count < <(run_once "$player")
+    times[$player]+="$seconds "
+    counts[$player]=$count
+  done
+done
+printf '%-40s %8s %8s %8s %8s\n' player frames "best s" "worst s" "best fps"
+for player in "$@"; do
+  echo "${times[$player]}" | awk -v p="$player" -v n="${counts[$player]}" '{
+    best = $1; worst = $1
+    for (i = 2; i <= NF; i++) { if ($i < best) best = $i; if ($i > worst) worst = $i }
+    printf "%-40s %8d %8.2f %8.2f %8.2f\n", p, n, best, worst, (best > 0 ? n / best : 0) }'
+done
