@@ -1,7 +1,5 @@
 #include "data/crc32.h"
 
-#include <array>
-
 namespace {
 
 constexpr std::array<std::uint32_t, 256> makeTable()
@@ -27,4 +25,9 @@ std::uint32_t crc32Update(std::uint32_t crc, const void* data, std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
     return ~crc;
+}
+
+const std::array<std::uint32_t, 256>& crc32Table()
+{
+    return table;
 }

@@ -26,24 +26,11 @@ constexpr ProgramSignature signatureOf(FilterKind kind)
     return {0, 0};
 }
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-        std::uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
-
 // Sets the last four bytes of `bytes` so that its CRC-32 is `crc`: the table entry of each
 // step is found from the top byte it leaves, walking back from the wanted register.
 void forceCrc(std::vector<std::uint8_t>& bytes, std::uint32_t crc)
 {
+    const std::array<std::uint32_t, 256>& crcTable = crc32Table();
     const std::size_t tail = bytes.size() - 4;
     std::array<std::uint8_t, 256> byTopByte{};
     for (unsigned i = 0; i < 256; ++i)
