@@ -67,9 +67,10 @@ struct Bounds {
 
 class ModelReader {
 public:
-    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder)
+    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, bool gltf)
         : scene_(scene)
         , options_(options)
+        , gltf_(gltf)
         , axes_(options.zUp, options.scale)
         , materials_(importMaterials(scene, modelFolder, fileNamePart(options.sceneName), out_.warnings))
     {
@@ -110,6 +111,7 @@ private:
 
     const aiScene& scene_;
     const ImportOptions& options_;
+    bool gltf_;
     ModelAxes axes_;
     ModelImport out_;
     MaterialImport materials_;
@@ -343,15 +345,19 @@ void ModelReader::readCameras()
             out_.warnings.push_back("camera \"" + std::string(camera.mName.C_Str()) + "\" sits on no node; left out");
             continue;
         }
+        // The importer gives the whole horizontal angle; its glTF reader gives y fov x aspect
+        // instead, and repeats the node's translation as the camera's position.
         const float aspect = camera.mAspect > 0 ? camera.mAspect : 4.0f / 3.0f;
-        const float fov = 2 * std::atan(std::tan(camera.mHorizontalFOV) / aspect);
+        const float fov = gltf_ ? camera.mHorizontalFOV / aspect
+                                : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
+        const aiVector3D place = gltf_ ? aiVector3D() : camera.mPosition;
         ordered_json object = { { "name", uniqueName(node->second + ".camera") }, { "type", "camera" },
             { "fov", floatJson(fov) }, { "far", floatJson(camera.mClipPlaneFar * options_.scale) } };
         // The player turns a camera about its view by an animated roll only.
         const D3DXMATRIX& world = nodeWorlds_.at(node->second);
         D3DXVECTOR3 eye, at, up;
-        const D3DXVECTOR3 position = axes_.point(camera.mPosition);
-        const D3DXVECTOR3 ahead = axes_.point(camera.mPosition + camera.mLookAt);
+        const D3DXVECTOR3 position = axes_.point(place);
+        const D3DXVECTOR3 ahead = axes_.point(place + camera.mLookAt);
         const D3DXVECTOR3 upward = axes_.direction(camera.mUp);
         D3DXVec3TransformCoord(&eye, &position, &world);
         D3DXVec3TransformCoord(&at, &ahead, &world);
@@ -362,7 +368,7 @@ void ModelReader::readCameras()
                                                ordered_json::array({ 1, floatJson(roll) }) }) } };
         }
         aiVector3D look = camera.mLookAt;
-        addAimed(std::move(object), node->second, camera.mPosition, look.Equal(aiVector3D()) ? aiVector3D(0, 0, -1) : look);
+        addAimed(std::move(object), node->second, place, look.Equal(aiVector3D()) ? aiVector3D(0, 0, -1) : look);
     }
 }
 
@@ -389,8 +395,9 @@ void ModelReader::readLights()
             { "colour", vectorJson(D3DXVECTOR3(c.r, c.g, c.b)) } };
         if (light.mType == aiLightSource_SPOT) {
             // The model gives the angles from the cone's axis, the player the whole cone.
-            object["theta"] = floatJson(2 * light.mAngleInnerCone);
-            object["phi"] = floatJson(2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone));
+            const float pi = 3.14159265f;
+            object["theta"] = floatJson(std::min(pi, 2 * light.mAngleInnerCone));
+            object["phi"] = floatJson(std::min(pi, 2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone)));
         }
         const aiVector3D along = light.mType == aiLightSource_POINT ? aiVector3D()
             : light.mDirection.Equal(aiVector3D())                  ? aiVector3D(0, 0, -1)
@@ -467,6 +474,9 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
         throw ToolError(modelPath + ": " + importer.GetErrorString());
     }
-    const std::filesystem::path folder = std::filesystem::path(modelPath).parent_path();
-    return ModelReader(*scene, options, folder.empty() ? "." : folder.string()).read();
+    const std::filesystem::path path(modelPath);
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    return ModelReader(*scene, options, folder, extension == ".gltf" || extension == ".glb").read();
 }
