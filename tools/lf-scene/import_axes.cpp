@@ -28,7 +28,8 @@ ModelAxes::ModelAxes(bool zUp, float scale)
 
 D3DXVECTOR3 ModelAxes::direction(const aiVector3D& v) const
 {
-    return zUp_ ? D3DXVECTOR3(v.x, v.z, v.y) : D3DXVECTOR3(v.x, v.y, -v.z);
+    // Adding 0 turns -0 into 0, which reads better in the description.
+    return zUp_ ? D3DXVECTOR3(v.x + 0.0f, v.z + 0.0f, v.y + 0.0f) : D3DXVECTOR3(v.x + 0.0f, v.y + 0.0f, 0.0f - v.z);
 }
 
 D3DXVECTOR3 ModelAxes::point(const aiVector3D& v) const
@@ -58,6 +59,11 @@ TransformDefaults ModelAxes::transform(const aiMatrix4x4& m) const
     TransformDefaults out;
     out.position = point(position);
     out.scale = this->scaling(scaling);
+    for (float* factor : { &out.scale.x, &out.scale.y, &out.scale.z }) {
+        if (std::fabs(*factor - 1) < 1e-5f) {
+            *factor = 1; // what taking the matrix apart leaves of a unit scale
+        }
+    }
     axisAngleOf(this->rotation(rotation), out.axis, out.angle);
     return out;
 }

@@ -6,6 +6,7 @@
 #include "tool_files.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 
 #include <algorithm>
@@ -470,9 +471,13 @@ void ModelReader::addDefaultCamera()
 ModelImport importModel(const std::string& modelPath, const ImportOptions& options)
 {
     Assimp::Importer importer;
+    // A model without meshes stays without: no stand-in mesh drawing its skeleton.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
     const aiScene* scene = importer.ReadFile(modelPath, readFlags);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
-        throw ToolError(modelPath + ": " + importer.GetErrorString());
+    // A model without meshes (cameras and lights alone) counts as incomplete to the importer.
+    if (!scene || !scene->mRootNode) {
+        const std::string message = importer.GetErrorString();
+        throw ToolError(modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
     }
     const std::filesystem::path path(modelPath);
     std::string extension = path.extension().string();

@@ -160,4 +160,72 @@ TEST_F(ImportedScene, GltfArmBendsTheWayItsAnimationTurns)
     EXPECT_TRUE(colourNear(at(bent, 39, 24) & 0xFFFFFF, 0, 8)) << std::hex << at(bent, 39, 24);
 }
 
+TEST_F(ImportedScene, ColladaCameraAndLightsKeepTheirLensPlaceAndAim)
+{
+    write("lights.dae", testmodels::cameraAndLightsDae());
+    const ToolRun run = import("lights.dae", "--scene room");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+
+    Scene& scene = load("room");
+    ASSERT_EQ(scene.cameras.size(), 1u);
+    CameraObject& camera = *scene.cameras[0];
+    EXPECT_NEAR(camera.fovTrack.evaluate(0), 0.7853982f, 1e-4f);
+    EXPECT_FLOAT_EQ(camera.farPlane, 500.0f);
+    ASSERT_EQ(scene.lights.size(), 3u);
+    EXPECT_TRUE(scene.opaqueObjects.empty());
+    drawAt(scene, 0);
+
+    // The camera 10 units out on the model's +z looks back at the origin.
+    D3DXVECTOR3 origin(0, 0, 0), seen;
+    D3DXVec3TransformCoord(&seen, &origin, &camera.trio.view);
+    EXPECT_NEAR(seen.x, 0, 1e-4f);
+    EXPECT_NEAR(seen.y, 0, 1e-4f);
+    EXPECT_NEAR(seen.z, 10, 1e-4f);
+
+    const struct {
+        D3DLIGHTTYPE type;
+        D3DVECTOR position;
+        D3DVECTOR direction; // unused for the point light
+        D3DXVECTOR3 colour;
+    } expected[] = {
+        { D3DLIGHT_SPOT, { 0, 5, 0 }, { 0, -1, 0 }, { 1, 0.5f, 0.25f } },
+        { D3DLIGHT_DIRECTIONAL, { 0, 0, 0 }, { 0, 0, 1 }, { 0.5f, 0.5f, 0.5f } },
+        { D3DLIGHT_POINT, { 2, 0, 0 }, { 0, 0, 0 }, { 0, 1, 0 } },
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const D3DLIGHT8& light = scene.lights[i]->light;
+        EXPECT_EQ(light.Type, expected[i].type);
+        EXPECT_NEAR(light.Position.x, expected[i].position.x, 1e-4f);
+        EXPECT_NEAR(light.Position.y, expected[i].position.y, 1e-4f);
+        EXPECT_NEAR(light.Position.z, expected[i].position.z, 1e-4f);
+        if (light.Type != D3DLIGHT_POINT) {
+            EXPECT_NEAR(light.Direction.x, expected[i].direction.x, 1e-4f);
+            EXPECT_NEAR(light.Direction.y, expected[i].direction.y, 1e-4f);
+            EXPECT_NEAR(light.Direction.z, expected[i].direction.z, 1e-4f);
+        }
+        EXPECT_NEAR(light.Diffuse.r, expected[i].colour.x, 1e-4f);
+        EXPECT_NEAR(light.Diffuse.g, expected[i].colour.y, 1e-4f);
+        EXPECT_NEAR(light.Diffuse.b, expected[i].colour.z, 1e-4f);
+    }
+}
+
+TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
+{
+    write("broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 7}}]}]}");
+    write("junk.obj", std::string("\x00\x01\x02", 3));
+    for (const std::string model : { "broken.gltf", "missing.fbx" }) {
+        SCOPED_TRACE(model);
+        const ToolRun run = import(model);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output.rfind("lf-scene: " + path(model) + ": ", 0), 0u) << run.output;
+        EXPECT_GT(run.output.size(), ("lf-scene: " + path(model) + ": \n").size()) << run.output;
+        EXPECT_FALSE(fs::exists(path("out")));
+    }
+    const ToolRun line = runTool(LF_SCENE_PATH, "import " + path("junk.obj") + " -o " + path("out") + " --up x");
+    EXPECT_EQ(line.status, 2);
+    EXPECT_EQ(line.output.rfind("lf-scene: --up takes y or z, not \"x\"\n", 0), 0u) << line.output;
+}
+
 } // namespace
