@@ -105,7 +105,8 @@ void axisAngleOf(const D3DXQUATERNION& q, D3DXVECTOR3& axis, float& angle)
 }
 
 // With column vectors the player's order 2 is R = Rx(a) Ry(b) Rz(c), so R02 = sin b,
-// R12 = -sin a cos b, R22 = cos a cos b, R01 = -cos b sin c, R00 = cos b cos c.
+// R12 = -sin a cos b, R22 = cos a cos b, R01 = -cos b sin c, R00 = cos b cos c; cos b is
+// taken from R00 and R01, where it is well conditioned.
 D3DXVECTOR3 eulerOf(const D3DXQUATERNION& q, const D3DXVECTOR3& near)
 {
     const float r00 = 1 - 2 * (q.y * q.y + q.z * q.z);
@@ -115,9 +116,10 @@ D3DXVECTOR3 eulerOf(const D3DXQUATERNION& q, const D3DXVECTOR3& near)
     const float r12 = 2 * (q.y * q.z - q.x * q.w);
     const float r21 = 2 * (q.y * q.z + q.x * q.w);
     const float r22 = 1 - 2 * (q.x * q.x + q.y * q.y);
-    const float b = std::asin(std::clamp(r02, -1.0f, 1.0f));
+    const float cosB = std::sqrt(r00 * r00 + r01 * r01);
+    const float b = std::atan2(r02, cosB);
     D3DXVECTOR3 first;
-    if (std::fabs(r02) > 0.99999f) {
+    if (cosB < 1e-6f) {
         // Gimbal lock: only a + c (or a - c) is fixed; keep c where it was.
         const float c = near.z;
         const float sum = std::atan2(r21, r11);
