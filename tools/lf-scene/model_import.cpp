@@ -88,7 +88,7 @@ private:
     }
     void readNode(const aiNode& node, const std::string& parent, const D3DXMATRIX& parentWorld);
     void readMesh(unsigned meshIndex, const std::string& node, const D3DXMATRIX& world);
-    std::vector<std::string> meshParts(unsigned meshIndex, const std::string& node);
+    std::vector<std::size_t> meshParts(unsigned meshIndex, const std::string& node);
     void addSkinnedMeshes();
     void readCameras();
     void readLights();
@@ -121,7 +121,7 @@ private:
     std::set<std::string> names_, geometryNames_;
     std::map<std::string, std::string> nodeObjects_; // model node name -> object name (first)
     std::map<std::string, D3DXMATRIX> nodeWorlds_; // object name -> rest world
-    std::map<unsigned, std::vector<std::string>> meshGeometries_; // mesh -> geometry per part
+    std::map<unsigned, std::vector<std::size_t>> meshGeometries_; // mesh -> out_.geometries per part
     std::map<unsigned, MeshSplit> splits_;
     std::vector<SkinnedPart> skinned_;
     Bounds bounds_;
@@ -201,16 +201,17 @@ void ModelReader::readNode(const aiNode& node, const std::string& parent, const 
 void ModelReader::readMesh(unsigned meshIndex, const std::string& node, const D3DXMATRIX& world)
 {
     const aiMesh& mesh = *scene_.mMeshes[meshIndex];
-    const std::vector<std::string> geometries = meshParts(meshIndex, node);
+    const std::vector<std::size_t> geometries = meshParts(meshIndex, node);
     const MeshSplit& split = splits_.at(meshIndex);
     const std::string material = mesh.mMaterialIndex < materials_.sceneMaterials.size()
         ? materials_.sceneMaterials[mesh.mMaterialIndex]["name"].get<std::string>()
         : std::string();
     for (std::size_t p = 0; p < split.parts.size(); ++p) {
         const MeshPart& part = split.parts[p];
+        const GeometryOutput& geometry = out_.geometries[geometries[p]];
         if (!part.bones.empty()) {
-            skinned_.push_back({ meshIndex, p, node, geometries[p] });
-            for (const D3DXVECTOR3& position : part.geometry.positions) {
+            skinned_.push_back({ meshIndex, p, node, geometry.name });
+            for (const D3DXVECTOR3& position : geometry.geometry.positions) {
                 bounds_.add(position);
             }
             continue;
@@ -219,9 +220,9 @@ void ModelReader::readMesh(unsigned meshIndex, const std::string& node, const D3
         if (!material.empty()) {
             object["material"] = material;
         }
-        object["geometry"] = geometries[p];
+        object["geometry"] = geometry.name;
         push(std::move(object));
-        for (const D3DXVECTOR3& position : part.geometry.positions) {
+        for (const D3DXVECTOR3& position : geometry.geometry.positions) {
             D3DXVECTOR3 placed;
             D3DXVec3TransformCoord(&placed, &position, &world);
             bounds_.add(placed);
@@ -229,8 +230,9 @@ void ModelReader::readMesh(unsigned meshIndex, const std::string& node, const D3
     }
 }
 
-// The mesh's parts as geometry files, made once however many nodes show the mesh.
-std::vector<std::string> ModelReader::meshParts(unsigned meshIndex, const std::string& node)
+// The mesh's parts as geometry files, made once however many nodes show the mesh; the parts
+// keep their bones, the geometry moves to the output.
+std::vector<std::size_t> ModelReader::meshParts(unsigned meshIndex, const std::string& node)
 {
     if (const auto it = meshGeometries_.find(meshIndex); it != meshGeometries_.end()) {
         return it->second;
@@ -258,14 +260,14 @@ std::vector<std::string> ModelReader::meshParts(unsigned meshIndex, const std::s
         warnNode(node, what + ": " + std::to_string(split.unweightedVertices)
                 + " vertices no bone moves follow the part's first bone");
     }
-    std::vector<std::string> names;
+    std::vector<std::size_t> outputs;
     for (MeshPart& part : split.parts) {
-        names.push_back(geometryName(node));
-        out_.geometries.push_back({ names.back(), part.geometry });
+        outputs.push_back(out_.geometries.size());
+        out_.geometries.push_back({ geometryName(node), std::move(part.geometry) });
     }
     splits_.emplace(meshIndex, std::move(split));
-    meshGeometries_[meshIndex] = names;
-    return names;
+    meshGeometries_[meshIndex] = outputs;
+    return outputs;
 }
 
 void ModelReader::addSkinnedMeshes()
