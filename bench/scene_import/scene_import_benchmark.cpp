@@ -25,7 +25,8 @@ fs::path writeGrid(const fs::path& folder)
     std::ofstream out(model);
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x)
-            out << "v " << x * 0.01f << ' ' << y * 0.01f << " 0\nvt " << x / float(columns) << ' ' << y / float(rows) << '\n';
+            out << "v " << x * 0.01f << ' ' << y * 0.01f << " 0\nvt " << x / float(columns) << ' '
+                << y / float(rows) << '\n';
     out << "vn 0 0 1\n";
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < columns; ++x) {
@@ -42,7 +43,8 @@ long importOnce(const fs::path& model, const fs::path& output)
     const pid_t child = fork();
     if (child == 0) {
         std::freopen("/dev/null", "w", stderr);
-        execl(LF_SCENE_PATH, LF_SCENE_PATH, "import", model.c_str(), "-o", output.c_str(), static_cast<char*>(nullptr));
+        execl(LF_SCENE_PATH, LF_SCENE_PATH, "import", model.c_str(), "-o", output.c_str(),
+            static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -29,7 +29,8 @@ ModelAxes::ModelAxes(bool zUp, float scale)
 D3DXVECTOR3 ModelAxes::direction(const aiVector3D& v) const
 {
     // Adding 0 turns -0 into 0, which reads better in the description.
-    return zUp_ ? D3DXVECTOR3(v.x + 0.0f, v.z + 0.0f, v.y + 0.0f) : D3DXVECTOR3(v.x + 0.0f, v.y + 0.0f, 0.0f - v.z);
+    return zUp_ ? D3DXVECTOR3(v.x + 0.0f, v.z + 0.0f, v.y + 0.0f)
+                : D3DXVECTOR3(v.x + 0.0f, v.y + 0.0f, 0.0f - v.z);
 }
 
 D3DXVECTOR3 ModelAxes::point(const aiVector3D& v) const

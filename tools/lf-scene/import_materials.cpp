@@ -58,18 +58,25 @@ const char* extensionOf(lf::d3dx::ImageFileType type)
 {
     using lf::d3dx::ImageFileType;
     switch (type) {
-    case ImageFileType::Jpg: return ".jpg";
-    case ImageFileType::Tga: return ".tga";
-    case ImageFileType::Png: return ".png";
-    case ImageFileType::Dds: return ".dds";
-    case ImageFileType::Ppm: return ".ppm";
-    default: return ".bmp";
+    case ImageFileType::Jpg:
+        return ".jpg";
+    case ImageFileType::Tga:
+        return ".tga";
+    case ImageFileType::Png:
+        return ".png";
+    case ImageFileType::Dds:
+        return ".dds";
+    case ImageFileType::Ppm:
+        return ".ppm";
+    default:
+        return ".bmp";
     }
 }
 
 class MaterialReader {
 public:
-    MaterialReader(const aiScene& scene, std::string modelFolder, std::string prefix, std::vector<std::string>& warnings)
+    MaterialReader(
+        const aiScene& scene, std::string modelFolder, std::string prefix, std::vector<std::string>& warnings)
         : scene_(scene)
         , folder_(std::move(modelFolder))
         , prefix_(std::move(prefix))
@@ -131,7 +138,8 @@ private:
         }
         const bool translucent = opacity < 1;
         if (translucent) {
-            scene["translucency"] = ordered_json::array({ ordered_json::array({ 0, floatJson(std::max(0.0f, opacity)) }) });
+            scene["translucency"]
+                = ordered_json::array({ ordered_json::array({ 0, floatJson(std::max(0.0f, opacity)) }) });
         }
         out_.sceneMaterials.push_back(scene);
         if (!hasSpecular && !hasEmissive && !translucent) {
@@ -177,7 +185,8 @@ private:
             const auto* data = reinterpret_cast<const std::uint8_t*>(texture.pcData);
             const auto image = lf::d3dx::decodeImageFile(data, texture.mWidth);
             if (!image) {
-                warn(material, "its embedded texture is not in a format the texture library loads ("
+                warn(material,
+                    "its embedded texture is not in a format the texture library loads ("
                         + lf::d3dx::imageFileProblem(data, texture.mWidth) + ")");
                 return "";
             }
@@ -219,16 +228,18 @@ private:
 
     void warnOtherTextures(const aiMaterial& material, const std::string& name)
     {
-        static const std::pair<aiTextureType, const char*> kinds[] = { { aiTextureType_SPECULAR, "specular" },
-            { aiTextureType_AMBIENT, "ambient" }, { aiTextureType_EMISSIVE, "emissive" },
-            { aiTextureType_HEIGHT, "height" }, { aiTextureType_NORMALS, "normal" },
-            { aiTextureType_SHININESS, "shininess" }, { aiTextureType_OPACITY, "opacity" },
-            { aiTextureType_DISPLACEMENT, "displacement" }, { aiTextureType_LIGHTMAP, "light" },
-            { aiTextureType_REFLECTION, "reflection" }, { aiTextureType_METALNESS, "metalness" },
-            { aiTextureType_DIFFUSE_ROUGHNESS, "roughness" }, { aiTextureType_AMBIENT_OCCLUSION, "occlusion" } };
+        static const std::pair<aiTextureType, const char*> kinds[]
+            = { { aiTextureType_SPECULAR, "specular" }, { aiTextureType_AMBIENT, "ambient" },
+                  { aiTextureType_EMISSIVE, "emissive" }, { aiTextureType_HEIGHT, "height" },
+                  { aiTextureType_NORMALS, "normal" }, { aiTextureType_SHININESS, "shininess" },
+                  { aiTextureType_OPACITY, "opacity" }, { aiTextureType_DISPLACEMENT, "displacement" },
+                  { aiTextureType_LIGHTMAP, "light" }, { aiTextureType_REFLECTION, "reflection" },
+                  { aiTextureType_METALNESS, "metalness" }, { aiTextureType_DIFFUSE_ROUGHNESS, "roughness" },
+                  { aiTextureType_AMBIENT_OCCLUSION, "occlusion" } };
         for (const auto& [type, kind] : kinds) {
             if (material.GetTextureCount(type) > 0) {
-                warn(name, std::string("its ") + kind + " map is left out (a material here has one colour texture)");
+                warn(name,
+                    std::string("its ") + kind + " map is left out (a material here has one colour texture)");
             }
         }
         if (material.GetTextureCount(aiTextureType_DIFFUSE) > 1) {
@@ -246,8 +257,8 @@ private:
 
 } // namespace
 
-MaterialImport importMaterials(const aiScene& scene, const std::string& modelFolder, const std::string& prefix,
-    std::vector<std::string>& warnings)
+MaterialImport importMaterials(const aiScene& scene, const std::string& modelFolder,
+    const std::string& prefix, std::vector<std::string>& warnings)
 {
     return MaterialReader(scene, modelFolder, prefix, warnings).read();
 }

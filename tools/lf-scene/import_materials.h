@@ -27,5 +27,5 @@ struct MaterialImport {
 };
 
 // `prefix` starts the names of embedded pictures; warnings name the material.
-MaterialImport importMaterials(const aiScene& scene, const std::string& modelFolder, const std::string& prefix,
-    std::vector<std::string>& warnings);
+MaterialImport importMaterials(const aiScene& scene, const std::string& modelFolder,
+    const std::string& prefix, std::vector<std::string>& warnings);

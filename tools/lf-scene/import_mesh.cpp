@@ -29,9 +29,8 @@ std::vector<Influences> influencesOf(const aiMesh& mesh)
         }
     }
     for (Influences& list : out) {
-        std::stable_sort(list.begin(), list.end(), [](const Influence& a, const Influence& b) {
-            return a.weight > b.weight;
-        });
+        std::stable_sort(list.begin(), list.end(),
+            [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
     }
     return out;
 }
@@ -81,7 +80,8 @@ std::vector<unsigned> unionOf(const std::vector<unsigned>& a, const std::vector<
 
 bool fits(const OpenPart& part, const unsigned (&corner)[3], const std::vector<unsigned>& bones)
 {
-    if (part.indices.size() / 3 + 1 > geometryTriangleLimit || unionOf(part.bones, bones).size() > partBoneLimit) {
+    if (part.indices.size() / 3 + 1 > geometryTriangleLimit
+        || unionOf(part.bones, bones).size() > partBoneLimit) {
         return false;
     }
     std::size_t added = 0;
@@ -175,7 +175,6 @@ MeshSplit splitMesh(const aiMesh& mesh, const ModelAxes& axes, unsigned uvSet)
     const std::vector<Influences> influences
         = mesh.mNumBones > 0 ? influencesOf(mesh) : std::vector<Influences>(mesh.mNumVertices);
     std::vector<OpenPart> open;
-    std::vector<std::size_t> full; // open parts that took no more triangles
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices != 3) {
@@ -183,18 +182,19 @@ MeshSplit splitMesh(const aiMesh& mesh, const ModelAxes& axes, unsigned uvSet)
         }
         // Counter-clockwise in the model's right-handed axes is clockwise in the player's.
         const unsigned corner[3] = { face.mIndices[0], face.mIndices[2], face.mIndices[1] };
-        if (corner[0] >= mesh.mNumVertices || corner[1] >= mesh.mNumVertices || corner[2] >= mesh.mNumVertices) {
+        if (corner[0] >= mesh.mNumVertices || corner[1] >= mesh.mNumVertices
+            || corner[2] >= mesh.mNumVertices) {
             continue;
         }
-        std::vector<unsigned> bones = mesh.mNumBones > 0 ? triangleBones(influences, corner) : std::vector<unsigned>();
+        std::vector<unsigned> bones
+            = mesh.mNumBones > 0 ? triangleBones(influences, corner) : std::vector<unsigned>();
         if (mesh.mNumBones > 0 && bones.empty()) {
             bones.push_back(0);
         }
-        auto it = std::find_if(open.begin(), open.end(), [&](const OpenPart& part) { return fits(part, corner, bones); });
-        if (it == open.end()) {
-            it = open.insert(open.end(), OpenPart());
-        }
-        addTriangle(*it, corner, bones);
+        // Newest first: the parts before it are mostly full.
+        const auto it = std::find_if(
+            open.rbegin(), open.rend(), [&](const OpenPart& part) { return fits(part, corner, bones); });
+        addTriangle(it == open.rend() ? open.emplace_back() : *it, corner, bones);
     }
     const PartWriter writer(mesh, axes, uvSet, split);
     for (const OpenPart& part : open) {

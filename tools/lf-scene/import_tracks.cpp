@@ -83,7 +83,8 @@ ordered_json scaleTrackJson(const aiNodeAnim& channel, const ModelAxes& axes, co
     return track;
 }
 
-float eulerStray(const D3DXQUATERNION& qa, const D3DXQUATERNION& qb, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+float eulerStray(
+    const D3DXQUATERNION& qa, const D3DXQUATERNION& qb, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     float worst = 0;
     for (const float f : { 0.25f, 0.5f, 0.75f }) {
@@ -108,7 +109,8 @@ ordered_json rotationTrackJson(const aiNodeAnim& channel, const ModelAxes& axes,
             const std::int32_t from = msOf(channel.mRotationKeys[i - 1].mTime, timing);
             const double step = 1000.0 / timing.fps;
             for (double t = from + step; t < time - 0.5; t += step) {
-                const D3DXQUATERNION between = slerp(lastQ, q, static_cast<float>((t - from) / (time - from)));
+                const D3DXQUATERNION between
+                    = slerp(lastQ, q, static_cast<float>((t - from) / (time - from)));
                 last = eulerOf(between, last);
                 track.push_back(key(static_cast<std::int32_t>(std::lround(t)), last));
             }

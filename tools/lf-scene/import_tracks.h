@@ -21,4 +21,5 @@ ordered_json rotationTrackJson(const aiNodeAnim& channel, const ModelAxes& axes,
 
 // The largest deviation, in radians, between the rotation of linear euler angles from a to b
 // and the spherical interpolation from qa to qb, at a few points in between.
-float eulerStray(const D3DXQUATERNION& qa, const D3DXQUATERNION& qb, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+float eulerStray(
+    const D3DXQUATERNION& qa, const D3DXQUATERNION& qb, const D3DXVECTOR3& a, const D3DXVECTOR3& b);

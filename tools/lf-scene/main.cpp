@@ -102,7 +102,8 @@ are not in the scene file: write them into scenes.bin with lf-props (a "SceneLis
 "ScenePack" records).
 )";
 
-const char* const importUsage = R"(Usage: lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
+const char* const importUsage
+    = R"(Usage: lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
 
 Reads a model (glTF 2.0, FBX, OBJ with its MTL, COLLADA and the other formats the model
 importer knows) and writes into FOLDER:
@@ -144,7 +145,7 @@ std::optional<int> commandHelp(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << (std::strcmp(argv[1], "build") == 0 ? buildUsage
-                        : std::strcmp(argv[1], "dump") == 0  ? dumpUsage
+                    : std::strcmp(argv[1], "dump") == 0      ? dumpUsage
                                                              : importUsage);
             return 0;
         }
@@ -164,7 +165,8 @@ SceneBuild sceneFromText(const std::string& input, const std::string& text)
     }
 }
 
-void writeScene(const std::string& input, const SceneBuild& scene, const std::string& sceneName, const std::string& folder)
+void writeScene(const std::string& input, const SceneBuild& scene, const std::string& sceneName,
+    const std::string& folder)
 {
     for (const GeometryOutput& geometry : scene.geometries) {
         if (geometry.name == sceneName) {
@@ -293,9 +295,11 @@ int import(const ImportLine& line)
     scene.geometries = std::move(model.geometries);
     writeScene(description, scene, line.options.sceneName + ".scn", line.folder);
     writeWholeFile(description, text);
-    writeWholeFile((folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));
+    writeWholeFile(
+        (folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));
     if (!model.textures.empty()) {
-        writeWholeFile((folder / (line.options.sceneName + ".textures.json")).string(), layoutJson(model.textureList));
+        writeWholeFile(
+            (folder / (line.options.sceneName + ".textures.json")).string(), layoutJson(model.textureList));
         writeTextures(model.textures, line.folder);
     }
     return 0;

@@ -18,15 +18,18 @@
 
 namespace {
 
-constexpr unsigned readFlags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals
-    | aiProcess_FlipUVs | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
+constexpr unsigned readFlags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices
+    | aiProcess_GenSmoothNormals | aiProcess_FlipUVs | aiProcess_SortByPType
+    | aiProcess_ValidateDataStructure;
 
 // A file name in the show: lower case (the archive finds names so), no separators.
 std::string fileNamePart(const std::string& text)
 {
     std::string out;
     for (const char c : text) {
-        out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? static_cast<char>(std::tolower(c)) : '_';
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'
+            ? static_cast<char>(std::tolower(c))
+            : '_';
     }
     return out.substr(0, 100);
 }
@@ -66,6 +69,20 @@ struct Bounds {
     }
 };
 
+// The angle about d that turns the player's up (y, or z looking straight up or down) to `up`.
+float rollTowards(const D3DXVECTOR3& d, const D3DXVECTOR3& up)
+{
+    D3DXVECTOR3 n;
+    D3DXVec3Normalize(&n, &d);
+    const D3DXVECTOR3 start
+        = std::fabs(d.x) < 0.002f && std::fabs(d.z) < 0.002f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
+    const D3DXVECTOR3 a = start - n * D3DXVec3Dot(&start, &n);
+    const D3DXVECTOR3 b = up - n * D3DXVec3Dot(&up, &n);
+    D3DXVECTOR3 cross;
+    D3DXVec3Cross(&cross, &a, &b);
+    return std::atan2(D3DXVec3Dot(&n, &cross), D3DXVec3Dot(&a, &b));
+}
+
 class ModelReader {
 public:
     ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, bool gltf)
@@ -92,7 +109,8 @@ private:
     void addSkinnedMeshes();
     void readCameras();
     void readLights();
-    void addAimed(ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along);
+    void addAimed(
+        ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along);
     std::int32_t readAnimations();
     void addDefaultCamera();
     ordered_json& objectNamed(const std::string& name) { return objects_[objectIndex_.at(name)]; }
@@ -216,7 +234,8 @@ void ModelReader::readMesh(unsigned meshIndex, const std::string& node, const D3
             }
             continue;
         }
-        ordered_json object = { { "name", uniqueName(node + ".mesh") }, { "type", "mesh" }, { "parent", node } };
+        ordered_json object
+            = { { "name", uniqueName(node + ".mesh") }, { "type", "mesh" }, { "parent", node } };
         if (!material.empty()) {
             object["material"] = material;
         }
@@ -239,13 +258,15 @@ std::vector<std::size_t> ModelReader::meshParts(unsigned meshIndex, const std::s
     }
     const aiMesh& mesh = *scene_.mMeshes[meshIndex];
     const std::string what = "mesh \"" + std::string(mesh.mName.C_Str()) + "\"";
-    const unsigned uvSet = mesh.mMaterialIndex < materials_.uvSets.size() ? materials_.uvSets[mesh.mMaterialIndex] : 0;
+    const unsigned uvSet
+        = mesh.mMaterialIndex < materials_.uvSets.size() ? materials_.uvSets[mesh.mMaterialIndex] : 0;
     if (mesh.mNumAnimMeshes > 0) {
         warnNode(node, what + ": its " + std::to_string(mesh.mNumAnimMeshes) + " morph targets are left out");
     }
     const unsigned sets = mesh.GetNumUVChannels();
     if (sets > 1) {
-        warnNode(node, what + ": " + std::to_string(sets) + " texture-coordinate sets; a geometry file holds one, set "
+        warnNode(node,
+            what + ": " + std::to_string(sets) + " texture-coordinate sets; a geometry file holds one, set "
                 + std::to_string(uvSet) + " is kept");
     }
     if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) {
@@ -253,11 +274,13 @@ std::vector<std::size_t> ModelReader::meshParts(unsigned meshIndex, const std::s
     }
     MeshSplit split = splitMesh(mesh, axes_, uvSet);
     if (split.droppedInfluences > 0) {
-        warnNode(node, what + ": " + std::to_string(split.droppedInfluences)
+        warnNode(node,
+            what + ": " + std::to_string(split.droppedInfluences)
                 + " vertex weights past four bones left out, the others renormalised");
     }
     if (split.unweightedVertices > 0) {
-        warnNode(node, what + ": " + std::to_string(split.unweightedVertices)
+        warnNode(node,
+            what + ": " + std::to_string(split.unweightedVertices)
                 + " vertices no bone moves follow the part's first bone");
     }
     std::vector<std::size_t> outputs;
@@ -286,14 +309,19 @@ void ModelReader::addSkinnedMeshes()
             const aiBone& bone = *mesh.mBones[b];
             const auto node = nodeObjects_.find(bone.mName.C_Str());
             if (node == nodeObjects_.end()) {
-                warnNode(skinned.node, "bone \"" + std::string(bone.mName.C_Str()) + "\" is no node; a part it moves is left out");
+                warnNode(skinned.node,
+                    "bone \"" + std::string(bone.mName.C_Str())
+                        + "\" is no node; a part it moves is left out");
                 bones.clear();
                 break;
             }
             const D3DXMATRIX offset = axes_.matrix(bone.mOffsetMatrix);
-            std::optional<TransformDefaults> reference = boneReference(offset, D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+            std::optional<TransformDefaults> reference
+                = boneReference(offset, D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
             if (!reference) {
-                warnNode(skinned.node, "bone \"" + node->second + "\": its bind pose is scaled unevenly or mirrored, taken apart approximately");
+                warnNode(skinned.node,
+                    "bone \"" + node->second
+                        + "\": its bind pose is scaled unevenly or mirrored, taken apart approximately");
                 reference = axes_.transform(bone.mOffsetMatrix);
             }
             bones.push_back({ { "object", node->second }, { "reference", transformJson(*reference) } });
@@ -308,7 +336,8 @@ void ModelReader::addSkinnedMeshes()
 
 // Cameras and lights sit on their nodes, so they follow the nodes' transforms and animation;
 // their target is a node one unit along their view.
-void ModelReader::addAimed(ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along)
+void ModelReader::addAimed(
+    ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along)
 {
     const std::string name = object["name"].get<std::string>();
     object["parent"] = node;
@@ -322,30 +351,14 @@ void ModelReader::addAimed(ordered_json object, const std::string& node, const a
     push(std::move(object));
 }
 
-namespace {
-
-// The angle about d that turns the player's up (y, or z looking straight up or down) to `up`.
-float rollTowards(const D3DXVECTOR3& d, const D3DXVECTOR3& up)
-{
-    D3DXVECTOR3 n;
-    D3DXVec3Normalize(&n, &d);
-    const D3DXVECTOR3 start = std::fabs(d.x) < 0.002f && std::fabs(d.z) < 0.002f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-    const D3DXVECTOR3 a = start - n * D3DXVec3Dot(&start, &n);
-    const D3DXVECTOR3 b = up - n * D3DXVec3Dot(&up, &n);
-    D3DXVECTOR3 cross;
-    D3DXVec3Cross(&cross, &a, &b);
-    return std::atan2(D3DXVec3Dot(&n, &cross), D3DXVec3Dot(&a, &b));
-}
-
-} // namespace
-
 void ModelReader::readCameras()
 {
     for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
         const aiCamera& camera = *scene_.mCameras[i];
         const auto node = nodeObjects_.find(camera.mName.C_Str());
         if (node == nodeObjects_.end()) {
-            out_.warnings.push_back("camera \"" + std::string(camera.mName.C_Str()) + "\" sits on no node; left out");
+            out_.warnings.push_back(
+                "camera \"" + std::string(camera.mName.C_Str()) + "\" sits on no node; left out");
             continue;
         }
         // The importer gives the whole horizontal angle; its glTF reader gives y fov x aspect
@@ -367,11 +380,13 @@ void ModelReader::readCameras()
         D3DXVec3TransformNormal(&up, &upward, &world);
         const float roll = rollTowards(at - eye, up);
         if (std::fabs(roll) > 1e-4f) {
-            object["tracks"] = { { "roll", ordered_json::array({ ordered_json::array({ 0, floatJson(roll) }),
-                                               ordered_json::array({ 1, floatJson(roll) }) }) } };
+            object["tracks"] = { { "roll",
+                ordered_json::array({ ordered_json::array({ 0, floatJson(roll) }),
+                    ordered_json::array({ 1, floatJson(roll) }) }) } };
         }
         aiVector3D look = camera.mLookAt;
-        addAimed(std::move(object), node->second, place, look.Equal(aiVector3D()) ? aiVector3D(0, 0, -1) : look);
+        addAimed(
+            std::move(object), node->second, place, look.Equal(aiVector3D()) ? aiVector3D(0, 0, -1) : look);
     }
 }
 
@@ -386,11 +401,12 @@ void ModelReader::readLights()
             continue;
         }
         const char* type = light.mType == aiLightSource_POINT ? "point_light"
-            : light.mType == aiLightSource_SPOT             ? "spot_light"
-            : light.mType == aiLightSource_DIRECTIONAL      ? "directional_light"
-                                                            : nullptr;
+            : light.mType == aiLightSource_SPOT               ? "spot_light"
+            : light.mType == aiLightSource_DIRECTIONAL        ? "directional_light"
+                                                              : nullptr;
         if (!type) {
-            warnNode(node->second, "light \"" + lightName + "\" is neither a point, spot nor directional light; left out");
+            warnNode(node->second,
+                "light \"" + lightName + "\" is neither a point, spot nor directional light; left out");
             continue;
         }
         const aiColor3D& c = light.mColorDiffuse;
@@ -400,7 +416,8 @@ void ModelReader::readLights()
             // The model gives the angles from the cone's axis, the player the whole cone.
             const float pi = 3.14159265f;
             object["theta"] = floatJson(std::min(pi, 2 * light.mAngleInnerCone));
-            object["phi"] = floatJson(std::min(pi, 2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone)));
+            object["phi"]
+                = floatJson(std::min(pi, 2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone)));
         }
         const aiVector3D along = light.mType == aiLightSource_POINT ? aiVector3D()
             : light.mDirection.Equal(aiVector3D())                  ? aiVector3D(0, 0, -1)
@@ -415,7 +432,8 @@ std::int32_t ModelReader::readAnimations()
     std::set<std::string> animated;
     for (unsigned a = 0; a < scene_.mNumAnimations; ++a) {
         const aiAnimation& animation = *scene_.mAnimations[a];
-        const double ticksPerSecond = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : options_.fps;
+        const double ticksPerSecond
+            = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : options_.fps;
         const TrackTiming timing { 1000.0 / ticksPerSecond, options_.fps };
         longest = std::max(longest, animation.mDuration * timing.msPerTick);
         if (animation.mNumMeshChannels > 0 || animation.mNumMorphMeshChannels > 0) {
@@ -426,8 +444,8 @@ std::int32_t ModelReader::readAnimations()
             const aiNodeAnim& channel = *animation.mChannels[c];
             const auto node = nodeObjects_.find(channel.mNodeName.C_Str());
             if (node == nodeObjects_.end()) {
-                out_.warnings.push_back("animation \"" + std::string(animation.mName.C_Str()) + "\": no node named \""
-                    + channel.mNodeName.C_Str() + "\"");
+                out_.warnings.push_back("animation \"" + std::string(animation.mName.C_Str())
+                    + "\": no node named \"" + channel.mNodeName.C_Str() + "\"");
                 continue;
             }
             if (!animated.insert(node->second).second) {
@@ -479,11 +497,13 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
     // A model without meshes (cameras and lights alone) counts as incomplete to the importer.
     if (!scene || !scene->mRootNode) {
         const std::string message = importer.GetErrorString();
-        throw ToolError(modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
+        throw ToolError(
+            modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
     }
     const std::filesystem::path path(modelPath);
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return std::tolower(c); });
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
     return ModelReader(*scene, options, folder, extension == ".gltf" || extension == ".glb").read();
 }

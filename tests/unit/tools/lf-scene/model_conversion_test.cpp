@@ -106,7 +106,8 @@ TEST(EulerOf, GivesTheSameRotationTheShortWayFromTheKeyBefore)
             EXPECT_NEAR(actual.m[i / 4][i % 4], expected.m[i / 4][i % 4], 1e-4f) << i;
     }
     // From 170 degrees about z, -170 is reached by 20 more degrees, not 340 back.
-    EXPECT_NEAR(eulerOf(turn({ 0, 0, 1 }, -170 * pi / 180), { 0, 0, 170 * pi / 180 }).z, 190 * pi / 180, 1e-4f);
+    EXPECT_NEAR(
+        eulerOf(turn({ 0, 0, 1 }, -170 * pi / 180), { 0, 0, 170 * pi / 180 }).z, 190 * pi / 180, 1e-4f);
 }
 
 TEST(RotationTrack, KeepsKeysWhereEulerAnglesFollowAndAddsThemWhereTheyStray)
@@ -126,7 +127,8 @@ TEST(RotationTrack, KeepsKeysWhereEulerAnglesFollowAndAddsThemWhereTheyStray)
     const ordered_json bent = rotationTrackJson(channel, axes, { 100, 10 });
     ASSERT_EQ(bent.size(), 11u) << bent.dump(); // 0, 100, ..., 1000 ms
     EXPECT_EQ(bent[5][0], 500);
-    const D3DXVECTOR3 half(bent[5][1][0].get<float>(), bent[5][1][1].get<float>(), bent[5][1][2].get<float>());
+    const D3DXVECTOR3 half(
+        bent[5][1][0].get<float>(), bent[5][1][1].get<float>(), bent[5][1][2].get<float>());
     D3DXMATRIX expected;
     const D3DXQUATERNION q = axes.rotation(aiQuaternion(aiVector3D(1, 1, 1).Normalize(), 1.0f));
     D3DXMatrixRotationQuaternion(&expected, &q);
@@ -190,7 +192,8 @@ TEST(SplitMesh, SkinnedPartsTakeFourBonesAndRenormaliseTheLargestWeights)
         { 0, 1, 2, 3, 4, 5 });
     const std::vector<std::vector<std::pair<unsigned, float>>> influences = { // per vertex: bone, weight
         { { 0, 0.4f }, { 1, 0.2f }, { 2, 0.2f }, { 3, 0.1f }, { 4, 0.1f } }, { { 0, 1 } }, { { 0, 1 } },
-        { { 4, 1 } }, { { 5, 1 } }, { { 4, 0.5f }, { 5, 0.5f } } };
+        { { 4, 1 } }, { { 5, 1 } }, { { 4, 0.5f }, { 5, 0.5f } }
+    };
     mesh->mNumBones = 6;
     mesh->mBones = new aiBone*[6];
     for (unsigned b = 0; b < 6; ++b) {

@@ -26,8 +26,8 @@ class ImportedScene : public lftest::EffectPixelTest {
 protected:
     ImportedScene()
         : dir(fs::temp_directory_path()
-              / ("lf_import_test_" + std::to_string(getpid()) + "_"
-                  + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            / ("lf_import_test_" + std::to_string(getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         fs::create_directories(dir);
     }
@@ -60,7 +60,8 @@ protected:
             if (entry.path().extension() == ".scn" || entry.path().extension() == ".geo")
                 files.push_back({ file, test::Bytes(bytes.begin(), bytes.end()) });
         }
-        const std::string list = propertyTextFromJson(parseJsonText(readWholeFile(path("out/" + name + ".scenes.json"))));
+        const std::string list
+            = propertyTextFromJson(parseJsonText(readWholeFile(path("out/" + name + ".scenes.json"))));
         files.push_back({ "scenes.bin", test::Bytes(list.begin(), list.end()) });
         if (fs::exists(path("out/" + name + ".textures.json"))) {
             const nlohmann::json list = parseJsonText(readWholeFile(path("out/" + name + ".textures.json")));
@@ -213,7 +214,9 @@ TEST_F(ImportedScene, ColladaCameraAndLightsKeepTheirLensPlaceAndAim)
 
 TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
 {
-    write("broken.gltf", "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 7}}]}]}");
+    write("broken.gltf",
+        "{\"asset\": {\"version\": \"2.0\"}, \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": "
+        "7}}]}]}");
     write("junk.obj", std::string("\x00\x01\x02", 3));
     for (const std::string model : { "broken.gltf", "missing.fbx" }) {
         SCOPED_TRACE(model);
@@ -223,7 +226,8 @@ TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
         EXPECT_GT(run.output.size(), ("lf-scene: " + path(model) + ": \n").size()) << run.output;
         EXPECT_FALSE(fs::exists(path("out")));
     }
-    const ToolRun line = runTool(LF_SCENE_PATH, "import " + path("junk.obj") + " -o " + path("out") + " --up x");
+    const ToolRun line
+        = runTool(LF_SCENE_PATH, "import " + path("junk.obj") + " -o " + path("out") + " --up x");
     EXPECT_EQ(line.status, 2);
     EXPECT_EQ(line.output.rfind("lf-scene: --up takes y or z, not \"x\"\n", 0), 0u) << line.output;
 }

@@ -25,11 +25,14 @@ inline std::string pngPicture(std::uint32_t rgb)
 {
     std::vector<unsigned char> texels;
     for (int i = 0; i < 4; ++i)
-        texels.insert(texels.end(), { static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                                        static_cast<unsigned char>(rgb) });
+        texels.insert(texels.end(),
+            { static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                static_cast<unsigned char>(rgb) });
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
         &out, 2, 2, 3, texels.data(), 6);
     return out;
 }
@@ -67,7 +70,8 @@ inline std::string signpostObj()
 inline std::string signpostMtl()
 {
     return "newmtl red\nKd 0 0 0\nKa 0 0 0\nKe 1 0 0\nmap_Kd white.png\n"
-           "newmtl green\nKd 0 0 0\nKa 0 0 0\nKe 0 1 0\nKs 0.5 0.5 0.5\nNs 20\nd 0.5\nmap_Kd white.png\nmap_Bump bumps.png\n";
+           "newmtl green\nKd 0 0 0\nKa 0 0 0\nKe 0 1 0\nKs 0.5 0.5 0.5\nNs 20\nd 0.5\nmap_Kd "
+           "white.png\nmap_Bump bumps.png\n";
 }
 
 // Little-endian bytes of the values, for a glTF buffer.
@@ -93,8 +97,9 @@ inline std::string armGltf()
         const auto base = static_cast<std::uint16_t>(positions.size() / 3);
         for (int ring = 0; ring < 3; ++ring) {
             for (const float side : { -1.0f, 1.0f }) {
-                positions.insert(positions.end(), { 0.2f * n[0] + 0.2f * side * right[0], float(ring),
-                                                      0.2f * n[2] + 0.2f * side * right[2] });
+                positions.insert(positions.end(),
+                    { 0.2f * n[0] + 0.2f * side * right[0], float(ring),
+                        0.2f * n[2] + 0.2f * side * right[2] });
                 normals.insert(normals.end(), { n[0], n[1], n[2] });
                 joints.insert(joints.end(), { 0, 1, 0, 0 });
                 const float lower = ring * 0.5f;
@@ -102,12 +107,13 @@ inline std::string armGltf()
             }
         }
         for (int ring = 0; ring < 2; ++ring) {
-            const std::uint16_t l0 = static_cast<std::uint16_t>(base + 2 * ring), r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
+            const std::uint16_t l0 = static_cast<std::uint16_t>(base + 2 * ring), r0 = l0 + 1, l1 = l0 + 2,
+                                r1 = l0 + 3;
             indices.insert(indices.end(), { l0, r0, r1, l0, r1, l1 });
         }
     }
-    const std::vector<float> inverseBind = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
-        0, 0, -1, 0, 1 };
+    const std::vector<float> inverseBind
+        = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1 };
     const float h = std::sqrt(0.5f);
     const std::vector<float> times = { 0, 1, 2 };
     const std::vector<float> turns = { 0, 0, 0, 1, 0, 0, h, h, 0, 0, h, h };
@@ -115,13 +121,14 @@ inline std::string armGltf()
     std::string buffer;
     using nlohmann::json;
     json views = json::array(), accessors = json::array();
-    auto add = [&](const std::string& bytes, int componentType, std::size_t count, const char* type, json extra = json::object()) {
+    auto add = [&](const std::string& bytes, int componentType, std::size_t count, const char* type,
+                   json extra = json::object()) {
         views.push_back({ { "buffer", 0 }, { "byteOffset", buffer.size() }, { "byteLength", bytes.size() } });
         buffer += bytes;
         while (buffer.size() % 4)
             buffer += '\0';
-        json accessor = { { "bufferView", views.size() - 1 }, { "componentType", componentType }, { "count", count },
-            { "type", type } };
+        json accessor = { { "bufferView", views.size() - 1 }, { "componentType", componentType },
+            { "count", count }, { "type", type } };
         accessor.update(extra);
         accessors.push_back(accessor);
     };
@@ -131,7 +138,8 @@ inline std::string armGltf()
         return out;
     };
     const std::size_t vertices = positions.size() / 3;
-    add(bytesOf(positions), 5126, vertices, "VEC3", { { "min", { -0.2, 0, -0.2 } }, { "max", { 0.2, 2, 0.2 } } });
+    add(bytesOf(positions), 5126, vertices, "VEC3",
+        { { "min", { -0.2, 0, -0.2 } }, { "max", { 0.2, 2, 0.2 } } });
     add(bytesOf(normals), 5126, vertices, "VEC3");
     add(bytesOf(joints), 5121, vertices, "VEC4");
     add(bytesOf(weights), 5126, vertices, "VEC4");
@@ -145,33 +153,46 @@ inline std::string armGltf()
     const json gltf = {
         { "asset", { { "version", "2.0" } } },
         { "extensionsUsed", { "KHR_lights_punctual" } },
-        { "extensions", { { "KHR_lights_punctual", { { "lights", { { { "type", "point" }, { "color", { 1, 0.5, 0.25 } } } } } } } } },
+        { "extensions",
+            { { "KHR_lights_punctual",
+                { { "lights", { { { "type", "point" }, { "color", { 1, 0.5, 0.25 } } } } } } } } },
         { "scene", 0 },
         { "scenes", { { { "nodes", { 0, 1, 3, 4 } } } } },
         { "nodes",
-            { { { "name", "arm" }, { "mesh", 0 }, { "skin", 0 } }, { { "name", "upper" }, { "children", { 2 } } },
+            { { { "name", "arm" }, { "mesh", 0 }, { "skin", 0 } },
+                { { "name", "upper" }, { "children", { 2 } } },
                 { { "name", "lower" }, { "translation", { 0, 1, 0 } } },
                 { { "name", "eye" }, { "camera", 0 }, { "translation", { 0, 1, 6 } } },
-                { { "name", "lamp" }, { "translation", { 0, 3, 3 } }, { "extensions", { { "KHR_lights_punctual", { { "light", 0 } } } } } } } },
+                { { "name", "lamp" }, { "translation", { 0, 3, 3 } },
+                    { "extensions", { { "KHR_lights_punctual", { { "light", 0 } } } } } } } },
         { "meshes",
             { { { "name", "skin" },
                 { "primitives",
-                    { { { "attributes", { { "POSITION", 0 }, { "NORMAL", 1 }, { "JOINTS_0", 2 }, { "WEIGHTS_0", 3 }, { "TEXCOORD_0", 8 } } },
+                    { { { "attributes",
+                            { { "POSITION", 0 }, { "NORMAL", 1 }, { "JOINTS_0", 2 }, { "WEIGHTS_0", 3 },
+                                { "TEXCOORD_0", 8 } } },
                         { "indices", 4 }, { "material", 0 } } } } } } },
         { "skins", { { { "joints", { 1, 2 } }, { "inverseBindMatrices", 5 } } } },
         { "animations",
-            { { { "name", "bend" }, { "channels", { { { "sampler", 0 }, { "target", { { "node", 2 }, { "path", "rotation" } } } } } },
+            { { { "name", "bend" },
+                { "channels",
+                    { { { "sampler", 0 }, { "target", { { "node", 2 }, { "path", "rotation" } } } } } },
                 { "samplers", { { { "input", 6 }, { "output", 7 }, { "interpolation", "LINEAR" } } } } } } },
         { "cameras",
             { { { "type", "perspective" },
-                { "perspective", { { "yfov", 0.8 }, { "aspectRatio", 1.3333334 }, { "znear", 0.1 }, { "zfar", 100 } } } } } },
+                { "perspective",
+                    { { "yfov", 0.8 }, { "aspectRatio", 1.3333334 }, { "znear", 0.1 },
+                        { "zfar", 100 } } } } } },
         { "materials",
             { { { "name", "orange" },
-                { "pbrMetallicRoughness", { { "baseColorFactor", { 0, 0, 0, 1 } }, { "baseColorTexture", { { "index", 0 } } } } },
+                { "pbrMetallicRoughness",
+                    { { "baseColorFactor", { 0, 0, 0, 1 } }, { "baseColorTexture", { { "index", 0 } } } } },
                 { "emissiveFactor", { 1, 0.5, 0 } } } } },
         { "textures", { { { "source", 0 } } } },
         { "images", { { { "uri", "data:image/png;base64," + base64(pngPicture(0xFFFFFF)) } } } },
-        { "buffers", { { { "byteLength", buffer.size() }, { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
+        { "buffers",
+            { { { "byteLength", buffer.size() },
+                { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
         { "bufferViews", views },
         { "accessors", accessors },
     };
