@@ -261,7 +261,9 @@ std::vector<std::size_t> ModelReader::meshParts(unsigned meshIndex, const std::s
     const unsigned uvSet
         = mesh.mMaterialIndex < materials_.uvSets.size() ? materials_.uvSets[mesh.mMaterialIndex] : 0;
     if (mesh.mNumAnimMeshes > 0) {
-        warnNode(node, what + ": its " + std::to_string(mesh.mNumAnimMeshes) + " morph targets are left out");
+        warnNode(node,
+            what + ": " + std::to_string(mesh.mNumAnimMeshes)
+                + (mesh.mNumAnimMeshes == 1 ? " morph target is" : " morph targets are") + " left out");
     }
     const unsigned sets = mesh.GetNumUVChannels();
     if (sets > 1) {

@@ -139,6 +139,12 @@ TEST_F(ImportedScene, GltfArmBendsTheWayItsAnimationTurns)
     write("arm.gltf", testmodels::armGltf());
     const ToolRun run = import("arm.gltf");
     ASSERT_EQ(run.status, 0) << run.output;
+    for (const std::string warning : { "node \"arm\": mesh \"skin\": 1 morph target is left out",
+             "node \"arm\": mesh \"skin\": 3 texture-coordinate sets; a geometry file holds one, set 0 is "
+             "kept" })
+        EXPECT_NE(run.output.find("lf-scene: warning: " + path("arm.gltf") + ": " + warning + "\n"),
+            std::string::npos)
+            << run.output;
 
     Scene& scene = load("arm");
     EXPECT_EQ(scene.loopLength, 2000);

@@ -84,7 +84,8 @@ template <class T> void append(std::string& buffer, const std::vector<T>& values
 // hierarchy; a 0.4-thick skin from y 0 to 2, the middle ring shared by both bones. Over the
 // first second "lower" turns a quarter turn about +z (so the forearm swings towards -x), then
 // holds. Camera "eye" at (0, 1, 6) looks along -z; a point light "lamp"; an orange emissive,
-// white-textured material.
+// white-textured material. The skin also has what the player cannot show: three
+// texture-coordinate sets and a morph target (that moves nothing).
 inline std::string armGltf()
 {
     std::vector<float> positions, normals;
@@ -149,6 +150,8 @@ inline std::string armGltf()
     add(bytesOf(turns), 5126, 3, "VEC4");
     std::vector<float> uvs(vertices * 2, 0.5f);
     add(bytesOf(uvs), 5126, vertices, "VEC2");
+    add(bytesOf(std::vector<float>(vertices * 3, 0.0f)), 5126, vertices, "VEC3",
+        { { "min", { 0, 0, 0 } }, { "max", { 0, 0, 0 } } });
 
     const json gltf = {
         { "asset", { { "version", "2.0" } } },
@@ -170,8 +173,9 @@ inline std::string armGltf()
                 { "primitives",
                     { { { "attributes",
                             { { "POSITION", 0 }, { "NORMAL", 1 }, { "JOINTS_0", 2 }, { "WEIGHTS_0", 3 },
-                                { "TEXCOORD_0", 8 } } },
-                        { "indices", 4 }, { "material", 0 } } } } } } },
+                                { "TEXCOORD_0", 8 }, { "TEXCOORD_1", 8 }, { "TEXCOORD_2", 8 } } },
+                        { "targets", { { { "POSITION", 9 } } } }, { "indices", 4 },
+                        { "material", 0 } } } } } } },
         { "skins", { { { "joints", { 1, 2 } }, { "inverseBindMatrices", 5 } } } },
         { "animations",
             { { { "name", "bend" },
