@@ -10,7 +10,7 @@ packages=(
   libsndfile1-dev
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libassimp-dev
   clang libclang-rt-14-dev
   xvfb xauth
 )
