@@ -7,6 +7,8 @@
 #            the captured frames have that size
 #   exit     the Exit button's mnemonic (Alt+E) ends the program before any window opens
 #   close    closing the dialog's window is Exit
+#   headless where the toolkit cannot open the display, or with LUMENFORGE_SETTINGS=accept,
+#            the dialog is accepted without a window and the show runs
 scenario=$1
 command -v Xvfb >/dev/null || { echo "scenario $scenario: skipped, no Xvfb"; exit 77; }
 source "$(dirname "$0")/show_test_lib.sh"
@@ -76,6 +78,17 @@ exit | close)
     sleep 0.3
     if [ "$scenario" = exit ]; then probe keys Settings Alt_L+e; else probe close Settings; fi
     expect_ended_in_dialog
+    ;;
+headless)
+    for setting in GDK_BACKEND=wayland LUMENFORGE_SETTINGS=accept; do
+        rm -f config/lumenforge/registry.ini
+        # Nobody answers: a dialog on the screen would hold the run past wait_for_end's limit.
+        start_show "$setting"
+        wait_for_end
+        expect_status 0
+        expect_lines_in_order stderr.txt "${startup_lines[@]}"
+        grep -q 'Last Adapter' config/lumenforge/registry.ini || fail "$setting: GO! was not pressed"
+    done
     ;;
 *)
     echo "unknown scenario $scenario" >&2
