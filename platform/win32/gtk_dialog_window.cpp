@@ -14,6 +14,8 @@ namespace win32 {
 namespace {
 
 constexpr char kStyleClass[] = "lumenforge-dialog";
+// The low bits of a BUTTON control's style give its kind.
+constexpr DWORD kButtonKindMask = 0x0F;
 
 // A control text's "&" marks its mnemonic and "&&" is a plain "&"; the toolkit marks with "_".
 std::string mnemonicText(const std::string& text)
@@ -94,7 +96,6 @@ DialogWindow::DialogWindow(HWND dialog, const DialogTemplate& layout) : dialog_(
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDelete), this);
     g_signal_connect(window_, "key-press-event", G_CALLBACK(onKey), this);
-    mirrorControls();
 }
 
 DialogWindow::~DialogWindow()
@@ -107,7 +108,7 @@ void DialogWindow::addControl(HWND handle, GtkWidget* fixed)
     const WindowRecord* record = findWindow(handle);
     auto control = std::make_unique<Control>();
     control->handle = handle;
-    const DWORD kind = record->style & 0x0F;
+    const DWORD kind = record->style & kButtonKindMask;
     if (record->className == "COMBOBOX")
         control->kind = Kind::combo;
     else if (record->className == "BUTTON")
@@ -145,7 +146,7 @@ GtkWidget* DialogWindow::makeWidget(Control& control)
     case Kind::button: {
         GtkWidget* button = gtk_button_new_with_mnemonic(text.c_str());
         g_signal_connect(button, "clicked", G_CALLBACK(onClicked), this);
-        if ((findWindow(control.handle)->style & 0x0F) == BS_DEFPUSHBUTTON) {
+        if ((findWindow(control.handle)->style & kButtonKindMask) == BS_DEFPUSHBUTTON) {
             gtk_widget_set_can_default(button, TRUE);
             gtk_window_set_default(GTK_WINDOW(window_), button);
         }
@@ -277,7 +278,7 @@ bool DialogWindow::pressDefaultButton()
 {
     for (const auto& control : controls_) {
         const WindowRecord* record = findWindow(control->handle);
-        if (control->kind == Kind::button && (record->style & 0x0F) == BS_DEFPUSHBUTTON) {
+        if (control->kind == Kind::button && (record->style & kButtonKindMask) == BS_DEFPUSHBUTTON) {
             SendMessageA(control->handle, BM_CLICK, 0, 0);
             return true;
         }

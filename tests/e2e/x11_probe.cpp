@@ -3,8 +3,9 @@
 // close a window, and watch which windows appear.
 //
 //   lf_x11_probe wait TITLE                 until a window of that title is mapped (30 s)
-//   lf_x11_probe settings TITLE SHOT.ppm    screenshot; checks the settings dialog's picture
-//                                           and its five filled combo boxes
+//   lf_x11_probe settings TITLE SHOT.ppm    screenshot; checks that the settings dialog is
+//                                           centred and shows its picture and its five
+//                                           filled combo boxes
 //   lf_x11_probe keys TITLE KEY...          focuses the window, then presses each key
 //                                           (X key names; "Alt_L+e" holds a modifier)
 //   lf_x11_probe close TITLE                the window manager's close request
@@ -186,6 +187,14 @@ int checkSettings(Display* display, const std::string& title, const std::string&
                    y + units.bottom * attributes.height / kDialogUnitsHigh};
     };
     int failures = 0;
+    const int offCentreX = x + attributes.width / 2 - shot.width / 2;
+    const int offCentreY = y + attributes.height / 2 - shot.height / 2;
+    if (std::abs(offCentreX) > 2 || std::abs(offCentreY) > 2) {
+        std::printf("window: %d,%d off the screen's centre\n", offCentreX, offCentreY);
+        ++failures;
+    } else {
+        std::printf("window: centred\n");
+    }
     const std::optional<Box> picture = violetArea(shot, dialog);
     const Box expected = place(kPictureUnits);
     const auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
