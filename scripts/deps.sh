@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev libassimp-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  libgtk-3-dev libx11-dev libxtst-dev
 )
 
 missing=()
