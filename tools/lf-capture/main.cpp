@@ -94,6 +94,9 @@ Captured encodeRun(const CaptureOptions& options, PlayerRun& run, VideoEncoder& 
             if (header.a != std::uint32_t(options.width) || header.b != std::uint32_t(options.height))
                 throw std::runtime_error("the show rendered " + std::to_string(header.a) + "x" + std::to_string(header.b) +
                                          " frames instead of the asked size");
+            // The run may present a frame more while it closes after the last one asked for.
+            if (options.toFrame && framesSeen >= *options.toFrame)
+                continue;
             if (framesSeen++ >= options.fromFrame)
                 encoder.addFrame(payload.data());
             progress.update(framesSeen);
@@ -119,7 +122,7 @@ int capture(const CaptureOptions& options)
         std::string path;
         ~ScratchFile() { std::filesystem::remove(path); }  // a no-op once renamed
     } scratchFile{scratch};
-    VideoEncoder encoder(scratch, {options.container, options.width, options.height, options.fps,
+    VideoEncoder encoder(scratch, options.output, {options.container, options.width, options.height, options.fps,
                                    options.crf, audio::kSampleRate, audio::kChannels});
     Progress progress(options.toFrame.value_or(lengthFrames), options.fps);
     PlayerRun run(options);

@@ -39,7 +39,7 @@ using Packet = std::unique_ptr<AVPacket, PacketFree>;
 }  // namespace
 
 struct VideoEncoder::State {
-    std::string path;
+    std::string shownName;
     VideoSettings settings;
     AVFormatContext* format = nullptr;
     bool fileOpen = false;
@@ -57,7 +57,7 @@ struct VideoEncoder::State {
 
     [[noreturn]] void fail(const std::string& what, int error) const
     {
-        throw std::runtime_error(path + ": " + what + (error ? ": " + describe(error) : ""));
+        throw std::runtime_error(shownName + ": " + what + (error ? ": " + describe(error) : ""));
     }
     void check(int result, const std::string& what) const
     {
@@ -129,6 +129,7 @@ void VideoEncoder::State::openVideo()
     videoStream = avformat_new_stream(format, nullptr);
     check(avcodec_parameters_from_context(videoStream->codecpar, c), "video stream");
     videoStream->time_base = c->time_base;
+    videoStream->avg_frame_rate = c->framerate;
     scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width,
                             settings.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
     picture->format = AV_PIX_FMT_YUV420P;
@@ -175,6 +176,9 @@ void VideoEncoder::State::drain(AVCodecContext* codec, AVStream* stream)
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check(received, "encoding");
+        // Every picture lasts one frame, the last one too (a container would otherwise cut it).
+        if (codec == video.get() && packet->duration == 0)
+            packet->duration = 1;
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         check(av_interleaved_write_frame(format, packet.get()), "cannot write");
@@ -210,11 +214,12 @@ void VideoEncoder::State::encodeSound(std::int64_t upTo, bool last)
     }
 }
 
-VideoEncoder::VideoEncoder(const std::string& path, const VideoSettings& settings)
+VideoEncoder::VideoEncoder(const std::string& path, const std::string& shownName,
+                           const VideoSettings& settings)
     : state_(std::make_unique<State>())
 {
     State& s = *state_;
-    s.path = path;
+    s.shownName = shownName;
     s.settings = settings;
     const char* formatName = settings.container == Container::mp4 ? "mp4"
                              : settings.container == Container::mkv ? "matroska" : "webm";

@@ -6,8 +6,8 @@
 // and is resampled to the codec's rate. The sound track ends exactly where the last frame
 // ends: silence fills what the run did not mix, and what it mixed beyond is dropped.
 //
-// The encoder writes to the path it is given and knows nothing of temporary names; every
-// failure raises std::runtime_error with a message naming the file.
+// The encoder writes to `path`; every failure raises std::runtime_error with a message
+// naming the file as `shownName` (the output a scratch file stands for).
 #include "capture_options.h"
 
 #include <cstdint>
@@ -26,7 +26,7 @@ struct VideoSettings {
 
 class VideoEncoder {
 public:
-    VideoEncoder(const std::string& path, const VideoSettings& settings);
+    VideoEncoder(const std::string& path, const std::string& shownName, const VideoSettings& settings);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
