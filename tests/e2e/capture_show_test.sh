@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # lf-capture on the packed sample show: the video file read back through libavformat
 # (lf_capture_probe) against the player's own PNG and WAV capture of the same run, repeat
-# runs, part of a run, webm, and the refusals.
-# Usage: capture_show_test.sh two-seconds|from-to|containers|errors (programs: see show_test_lib.sh,
+# runs, part of a run, webm and mkv, Ctrl-C, and the refusals.
+# Usage: capture_show_test.sh two-seconds|from-to|containers|interrupt|errors (programs: see show_test_lib.sh,
 # and LF_DEMO_SHOW, LF_DEMO_MUSIC, LF_CAPTURE, LF_PROBE)
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
@@ -92,6 +92,26 @@ containers)
     capture -o one.mkv --size 320x240 --fps 30 --to 1
     expect_status 0
     expect_info one.mkv 30 320x240 30/1 1.0 44100 1024
+    ;;
+interrupt)
+    # Ctrl-C mid-show: the file is completed with the frames written so far.
+    set -m
+    "$LF_CAPTURE" ./show -o cut.mp4 --size 320x240 --fps 30 2>capture.txt &
+    capture_pid=$!
+    set +m
+    tries=0
+    until [ "$(stat -c %s .cut.mp4.part-$capture_pid 2>/dev/null || echo 0)" -gt 20000 ] || [ $tries -gt 1200 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    kill -INT $capture_pid
+    wait $capture_pid
+    status=$?
+    expect_status 130
+    grep -q "interrupted; wrote cut.mp4: [1-9][0-9]* frames" capture.txt || fail "no closing line: $(cat capture.txt)"
+    read -r streams frames _ <<<"$("$LF_PROBE" info cut.mp4)"
+    [ "$streams" = 2 ] && [ "${frames:-0}" -gt 0 ] || fail "cut.mp4 does not play: $streams streams, $frames frames"
+    [ -z "$(ls -A | grep part)" ] || fail "a scratch file was left: $(ls -A)"
     ;;
 errors)
     mkdir out

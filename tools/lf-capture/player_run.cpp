@@ -175,8 +175,10 @@ std::string PlayerRun::finish(bool interrupted)
 {
     close(stream_);
     stream_ = -1;
+    // Nothing more of an interrupted run is wanted, and a run busy in a long frame would
+    // notice a polite request only after it.
     if (interrupted)
-        kill(pid_, SIGINT);
+        kill(pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

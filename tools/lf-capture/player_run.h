@@ -24,8 +24,9 @@ public:
     // The next packet with its payload; false at the end of the stream or when a signal
     // interrupted the wait. Raises std::runtime_error on a malformed stream.
     bool next(win32::CapturePacketHeader& header, std::vector<std::uint8_t>& payload);
-    // Stops reading (the run ends as any pipeline writer whose reader left) and waits for the
-    // run to end. Empty when it ended well, else what went wrong with the show's last words.
+    // Stops reading and waits for the run to end (an interrupted run is ended at once).
+    // Empty when it ended well or was interrupted, else what went wrong with the show's last
+    // words.
     std::string finish(bool interrupted);
 
 private:
