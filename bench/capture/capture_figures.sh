@@ -55,15 +55,15 @@ video_run() {
 }
 
 echo "capture_figures: $frames frames at $size, $fps fps, $runs runs each ($(nproc) cores)"
-printf '%-12s %10s %10s\n' path seconds "frames/s"
+printf '%-14s %10s %10s\n' path seconds "frames/s"
 png_total=0 video_total=0
 for run in $(seq "$runs"); do
   png=$(seconds_of png_run)
   video=$(seconds_of video_run)
   png_total=$(echo "$png_total + $png" | bc)
   video_total=$(echo "$video_total + $video" | bc)
-  printf '%-12s %10.2f %10.1f\n' "png #$run" "$png" "$(echo "$frames / $png" | bc -l)"
-  printf '%-12s %10.2f %10.1f\n' "lf-capture #$run" "$video" "$(echo "$frames / $video" | bc -l)"
+  printf '%-14s %10.2f %10.1f\n' "png #$run" "$png" "$(echo "$frames / $png" | bc -l)"
+  printf '%-14s %10.2f %10.1f\n' "lf-capture #$run" "$video" "$(echo "$frames / $video" | bc -l)"
 done
-printf '%-12s %10.2f %10.1f\n' "png" "$png_total" "$(echo "$frames * $runs / $png_total" | bc -l)"
-printf '%-12s %10.2f %10.1f\n' "lf-capture" "$video_total" "$(echo "$frames * $runs / $video_total" | bc -l)"
+printf '%-14s %10.2f %10.1f\n' "png" "$png_total" "$(echo "$frames * $runs / $png_total" | bc -l)"
+printf '%-14s %10.2f %10.1f\n' "lf-capture" "$video_total" "$(echo "$frames * $runs / $video_total" | bc -l)"
