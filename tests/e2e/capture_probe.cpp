@@ -5,8 +5,8 @@
 //                            <sample rate> <sound frames decoded>"
 //   frames VIDEO DIR FIRST  "<frames compared> <lowest PSNR in dB>": decoded frame i against
 //                            DIR/frame_<FIRST+i>.png, over the RGB channels (99 when equal)
-//   sound VIDEO WAV FIRST   "<sound frames compared> <SNR in dB>": the decoded sound against
-//                            the WAV from its sound frame FIRST on
+//   sound VIDEO WAV FIRST COUNT  "<sound frames compared> <SNR in dB>": at most COUNT frames
+//                            of the decoded sound against the WAV from its sound frame FIRST on
 //   digest VIDEO            a hash of every decoded picture, to compare two files' frames
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -137,7 +137,7 @@ int frames(const char* video, const std::string& folder, long first)
     return 0;
 }
 
-int sound(const char* video, const char* wav, long first)
+int sound(const char* video, const char* wav, long first, std::size_t count)
 {
     const Decoded d = decode(video, [](const auto&, const auto&) {});
     SF_INFO format{};
@@ -149,7 +149,7 @@ int sound(const char* video, const char* wav, long first)
     sf_close(file);
     double signal = 0, noise = 0;
     std::size_t compared = 0;
-    for (; compared < d.left.size() && first + long(compared) < format.frames; ++compared) {
+    for (; compared < count && compared < d.left.size() && first + long(compared) < format.frames; ++compared) {
         const double reference = samples[(std::size_t(first) + compared) * std::size_t(format.channels)];
         signal += reference * reference;
         noise += (reference - d.left[compared]) * (reference - d.left[compared]);
@@ -179,9 +179,9 @@ int main(int argc, char** argv)
         return info(argv[2]);
     if (command == "frames" && argc == 5)
         return frames(argv[2], argv[3], std::atol(argv[4]));
-    if (command == "sound" && argc == 5)
-        return sound(argv[2], argv[3], std::atol(argv[4]));
+    if (command == "sound" && argc == 6)
+        return sound(argv[2], argv[3], std::atol(argv[4]), std::size_t(std::atol(argv[5])));
     if (command == "digest" && argc == 3)
         return digest(argv[2]);
-    die("usage: info VIDEO | frames VIDEO DIR FIRST | sound VIDEO WAV FIRST | digest VIDEO");
+    die("usage: info VIDEO | frames VIDEO DIR FIRST | sound VIDEO WAV FIRST COUNT | digest VIDEO");
 }

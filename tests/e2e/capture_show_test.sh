@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # lf-capture on the packed sample show: the video file read back through libavformat
 # (lf_capture_probe) against the player's own PNG and WAV capture of the same run, repeat
-# runs, part of a run, webm and mkv, Ctrl-C, and the refusals.
-# Usage: capture_show_test.sh two-seconds|from-to|containers|interrupt|errors (programs: see show_test_lib.sh,
-# and LF_DEMO_SHOW, LF_DEMO_MUSIC, LF_CAPTURE, LF_PROBE)
+# runs, part of a run, webm and mkv, the FMOD-style back-end, Ctrl-C, and the refusals.
+# Usage: capture_show_test.sh two-seconds|from-to|containers|fmod|interrupt|errors (programs: see show_test_lib.sh,
+# and LF_DEMO_SHOW, LF_DEMO_MUSIC, LF_CAPTURE, LF_PROBE; LF_FMOD)
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
 
@@ -52,9 +52,9 @@ expect_frames_match() {
 }
 
 # Sound of VIDEO against ./png/audio.wav from sound frame FIRST: all of COUNT compared, and
-# close to the music (a shifted or missing track scores far below 0 dB).
+# close to the music (a shifted or silent track scores 0 dB or less).
 expect_sound_matches() {
-    read -r compared snr <<<"$("$LF_PROBE" sound "$1" png/audio.wav "$2")"
+    read -r compared snr <<<"$("$LF_PROBE" sound "$1" png/audio.wav "$2" "$3")"
     expect_between "$compared" "$3" "$3" "$1 sound frames compared with the WAV capture"
     expect_between "$snr" 20 99 "$1 SNR against the WAV capture (dB)"
 }
@@ -92,6 +92,15 @@ containers)
     capture -o one.mkv --size 320x240 --fps 30 --to 1
     expect_status 0
     expect_info one.mkv 30 320x240 30/1 1.0 44100 1024
+    ;;
+fmod)
+    # The "fmod.dll" back-end hands its mix to the player's capture stream too.
+    cp "$LF_FMOD" fmod.dll
+    capture -o fmod.mp4 --size 320x240 --fps 30 --to 1
+    expect_status 0
+    reference_capture 30
+    grep -q "Using FMOD for playback" stderr.txt || fail "the reference run did not use fmod.dll"
+    expect_sound_matches fmod.mp4 0 44100
     ;;
 interrupt)
     # Ctrl-C mid-show: the file is completed with the frames written so far.
