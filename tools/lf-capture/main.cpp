@@ -120,7 +120,11 @@ int capture(const CaptureOptions& options)
     const std::string scratch = scratchNameFor(options.output);
     struct ScratchFile {
         std::string path;
-        ~ScratchFile() { std::filesystem::remove(path); }  // a no-op once renamed
+        ~ScratchFile()
+        {
+            std::error_code ignored;  // nothing to remove once renamed
+            std::filesystem::remove(path, ignored);
+        }
     } scratchFile{scratch};
     VideoEncoder encoder(scratch, options.output, {options.container, options.width, options.height, options.fps,
                                    options.crf, audio::kSampleRate, audio::kChannels});
