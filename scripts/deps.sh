@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgbm1
   libstb-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsndfile1-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libassimp-dev

@@ -55,7 +55,8 @@ std::unique_ptr<Engine> Engine::open(int device, const HostClock& clock, OpenErr
     // Fixed-rate runs follow the host's virtual clock and never touch a sound card, so they
     // are repeatable and independent of real time.
     if (clock.virtualTime()) {
-        engine->output_ = std::make_unique<ClockOutput>(*engine, clock.nanoseconds, captureFile());
+        engine->output_ =
+            std::make_unique<ClockOutput>(*engine, clock.nanoseconds, captureFile(), clock.captureSound);
         return engine;
     }
     if (device == kNoSoundDevice) {

@@ -93,8 +93,9 @@ struct ClockOutput::CaptureFile {
     }
 };
 
-ClockOutput::ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile)
-    : engine_(engine), clock_(clock)
+ClockOutput::ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile,
+                         SoundSink captureSink)
+    : engine_(engine), clock_(clock), captureSink_(captureSink)
 {
     if (!clock_)
         realStart_ = steadyNanoseconds();
@@ -102,7 +103,7 @@ ClockOutput::ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::fil
         capture_ = std::make_unique<CaptureFile>(captureFile);
     // A capture covers clock time from 0, so the music lines up with frame 0; without one
     // the output simply starts at the clock's present.
-    if (!capture_)
+    if (!capture_ && !captureSink_)
         renderedFrames_ = nowFrames();
     pump_ = std::thread([this] { pump(); });
 }
@@ -162,6 +163,8 @@ void ClockOutput::settle()
             std::fill(block.begin(), block.end(), std::int16_t{0});
         if (capture_)
             capture_->write(block.data(), frames);
+        if (captureSink_)
+            captureSink_(block.data(), frames);
         renderedFrames_ += frames;
         Engine::fire(fired);
     }

@@ -16,10 +16,16 @@
 
 namespace audio {
 
-// The host process's virtual clock, when it has one (the platform's time services).
+// Receives every frame a fixed-rate run mixes, from virtual time 0 on (interleaved 16-bit
+// samples at kSampleRate with kChannels).
+using SoundSink = void (*)(const std::int16_t* samples, int frames);
+
+// The host process's virtual clock, when it has one (the platform's time services), and
+// where the host's capture stream takes the sound of a fixed-rate run, when it has one.
 struct HostClock {
     bool (*enabled)() = nullptr;
     std::int64_t (*nanoseconds)() = nullptr;
+    SoundSink captureSound = nullptr;
     bool virtualTime() const { return enabled && nanoseconds && enabled(); }
 };
 
@@ -52,9 +58,10 @@ private:
 
 class ClockOutput final : public Output {
 public:
-    // clock null: real time from now on. captureFile non-empty: every frame mixed from
-    // clock time 0 on is also written there.
-    ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile);
+    // clock null: real time from now on. captureFile non-empty, captureSink non-null: every
+    // frame mixed from clock time 0 on is also written there.
+    ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile,
+                SoundSink captureSink = nullptr);
     ~ClockOutput() override;
     void setRunning(bool running) override;
     bool running() const override;
@@ -72,6 +79,7 @@ private:
     std::atomic<bool> running_ = true;
     struct CaptureFile;
     std::unique_ptr<CaptureFile> capture_;
+    SoundSink captureSink_ = nullptr;
 
     std::mutex pumpLock_;
     std::condition_variable wake_;

@@ -3,6 +3,7 @@
 #include "platform/audio/engine.h"
 #include "platform/audio/memory_decoder.h"
 #include "platform/audio/output.h"
+#include "platform/win32/capture_stream.h"
 #include "platform/win32/virtual_clock.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ std::int64_t frameFromBytes(QWORD bytes)
     return static_cast<std::int64_t>((bytes + audio::kBytesPerFrame / 2) / audio::kBytesPerFrame);
 }
 
+void captureSound(const std::int16_t* samples, int frames)
+{
+    win32::captureStreamWriteSound(samples, frames, audio::kSampleRate, audio::kChannels);
+}
+
 QWORD bytesFromFrame(std::int64_t frame)
 {
     return static_cast<QWORD>(frame) * audio::kBytesPerFrame;
@@ -65,7 +71,8 @@ BOOL BASS_Init(int device, DWORD, DWORD, HWND)
     if (currentEngine)
         return fail(BASS_ERROR_ALREADY);
     // The mixing rate is always 44 100 Hz; the window only mattered to DirectSound.
-    const audio::HostClock clock{win32::virtualClockEnabled, win32::virtualClockNanoseconds};
+    const audio::HostClock clock{win32::virtualClockEnabled, win32::virtualClockNanoseconds,
+                                 win32::captureStreamEnabled() ? &captureSound : nullptr};
     audio::OpenError error = audio::OpenError::none;
     currentEngine = audio::Engine::open(device, clock, error);
     if (error == audio::OpenError::noSuchDevice)

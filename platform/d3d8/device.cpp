@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 
 namespace d3d8 {
 namespace {
+
+constexpr unsigned kLargestSize = 8192;
 
 unsigned positiveNumber(const char* name)
 {
@@ -53,6 +56,17 @@ void hold(T*& slot, T* object)
 
 }  // namespace
 
+std::optional<std::pair<UINT, UINT>> sizeFromEnvironment()
+{
+    const char* text = std::getenv("LUMENFORGE_SIZE");
+    unsigned width = 0, height = 0;
+    char rest = 0;
+    if (!text || std::sscanf(text, "%ux%u%c", &width, &height, &rest) != 2 || width == 0 ||
+        height == 0 || width > kLargestSize || height > kLargestSize)
+        return std::nullopt;
+    return std::pair<UINT, UINT>{width, height};
+}
+
 DeviceOptions DeviceOptions::fromEnvironment()
 {
     DeviceOptions options;
@@ -61,6 +75,10 @@ DeviceOptions DeviceOptions::fromEnvironment()
     options.maxFrames = positiveNumber("LUMENFORGE_MAX_FRAMES");
     options.loseEvery = positiveNumber("LUMENFORGE_LOSE_DEVICE_EVERY");
     options.frameStats = positiveNumber("LUMENFORGE_FRAME_STATS") != 0;
+    if (const auto size = sizeFromEnvironment()) {
+        options.width = size->first;
+        options.height = size->second;
+    }
     return options;
 }
 
@@ -100,7 +118,14 @@ Device* Device::create(IDirect3D8* d3d, const D3DCAPS8& caps,
         params.MultiSampleType == 1)
         return nullptr;
 
-    auto* device = new Device(gl, d3d, caps, creation, window, DeviceOptions::fromEnvironment());
+    DeviceOptions options = DeviceOptions::fromEnvironment();
+    // The imposed size is written back, so the application sizes everything by it.
+    if (options.width && options.width <= caps.MaxTextureWidth &&
+        options.height <= caps.MaxTextureHeight) {
+        params.BackBufferWidth = options.width;
+        params.BackBufferHeight = options.height;
+    }
+    auto* device = new Device(gl, d3d, caps, creation, window, std::move(options));
     if (!device->createImplicitSurfaces(params)) {
         device->Release();
         result = D3DERR_OUTOFVIDEOMEMORY;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -42,9 +43,16 @@ struct DeviceOptions {
     unsigned maxFrames = 0;        // LUMENFORGE_MAX_FRAMES: close the window after this many
     unsigned loseEvery = 0;        // LUMENFORGE_LOSE_DEVICE_EVERY: lose the device every N frames
     bool frameStats = false;       // LUMENFORGE_FRAME_STATS: report fragments and draws per frame
+    // LUMENFORGE_SIZE=WxH: the back buffer takes this size whatever mode was chosen (0: the
+    // mode's), so a capture renders at the size it asks, also below the settings dialog's
+    // smallest mode.
+    UINT width = 0, height = 0;
 
     static DeviceOptions fromEnvironment();
 };
+
+// LUMENFORGE_SIZE as width and height (each 1 to 8192), or nothing when unset or malformed.
+std::optional<std::pair<UINT, UINT>> sizeFromEnvironment();
 
 class Device final : public RefCounted<IDirect3DDevice8> {
 public:
@@ -225,6 +233,7 @@ private:
     void vertexConstantsChanged(DWORD first, DWORD end);
 
     void presentToWindow();
+    void readBackBuffer();
     void captureFrame();
 
     std::shared_ptr<GlContext> gl_;
@@ -286,6 +295,7 @@ private:
     bool minimized_ = false;
     int minimizeListener_ = 0;
     unsigned presentedFrames_ = 0;
+    std::vector<unsigned char> framePixels_;  // the last frame read back for a capture
     bool inScene_ = false;
     // A scene was begun since the last Present.
     bool sceneSincePresent_ = false;

@@ -1,6 +1,6 @@
 // Present: the back buffer scaled with its aspect kept onto the window (flipped once, since
-// surfaces hold Direct3D's top row first), frame capture, the virtual clock and the frame
-// limits of headless runs.
+// surfaces hold Direct3D's top row first), frame capture (PNG files and the capture
+// stream), the virtual clock and the frame limits of headless runs.
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d8/device.h"
+#include "platform/win32/capture_stream.h"
 #include "platform/win32/sdl_bridge.h"
 #include "platform/win32/virtual_clock.h"
 
@@ -53,17 +54,23 @@ static void bindBackBufferForReading(GLuint readFramebuffer, GLuint drawFramebuf
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
 }
 
+// Rows come out top row first, as surfaces are stored.
+void Device::readBackBuffer()
+{
+    const D3DSURFACE_DESC& d = backBuffer_->desc();
+    framePixels_.resize(std::size_t(d.Width) * d.Height * 4);
+    glReadPixels(0, 0, GLsizei(d.Width), GLsizei(d.Height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 framePixels_.data());
+}
+
 void Device::captureFrame()
 {
     const D3DSURFACE_DESC& d = backBuffer_->desc();
-    std::vector<unsigned char> pixels(std::size_t(d.Width) * d.Height * 4);
-    glReadPixels(0, 0, GLsizei(d.Width), GLsizei(d.Height), GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    // Rows come out top row first, as surfaces are stored; the picture is opaque.
+    // The picture is opaque.
     std::vector<unsigned char> rgb(std::size_t(d.Width) * d.Height * 3);
     for (std::size_t i = 0, n = std::size_t(d.Width) * d.Height; i < n; ++i)
         for (int c = 0; c < 3; ++c)
-            rgb[i * 3 + c] = pixels[i * 4 + c];
+            rgb[i * 3 + c] = framePixels_[i * 4 + c];
     std::error_code ignored;
     std::filesystem::create_directories(options_.captureDirectory, ignored);
     char name[32];
@@ -109,8 +116,14 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
     // and a lost device's restore leaves the captured frames as they would have been.
     const bool showFrame = sceneSincePresent_;
     sceneSincePresent_ = false;
+    const bool streamed = showFrame && win32::captureStreamEnabled();
+    if (showFrame && (streamed || !options_.captureDirectory.empty()))
+        readBackBuffer();
     if (showFrame && !options_.captureDirectory.empty())
         captureFrame();
+    if (streamed)
+        win32::captureStreamWriteFrame(backBuffer_->desc().Width, backBuffer_->desc().Height,
+                                       framePixels_.data());
     presentToWindow();
     if (!showFrame)
         return D3D_OK;

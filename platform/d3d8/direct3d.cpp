@@ -150,6 +150,12 @@ Direct3D8* Direct3D8::create()
         rates.assign(sizes.size(), 60);
         d3d->desktop_ = {1920, 1080, 60, D3DFMT_X8R8G8B8};
     }
+    // A size asked for by LUMENFORGE_SIZE is offered too, at 60 Hz, when missing.
+    if (const auto asked = sizeFromEnvironment();
+        asked && std::find(sizes.begin(), sizes.end(), *asked) == sizes.end()) {
+        sizes.push_back(*asked);
+        rates.push_back(60);
+    }
     // Each size in both display formats, 32-bit modes first, smallest first.
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
         std::vector<D3DDISPLAYMODE> list;

@@ -4,8 +4,9 @@
 // build (decorate_exports.cpp) rewrites them to "@" in the finished module.
 //
 // Under the virtual clock the engine must follow the host program's clock, not a copy of
-// its own: the host's time services are reached through weak references, resolved when the
-// host exports them (CMake ENABLE_EXPORTS); otherwise the module plays in real time.
+// its own: the host's time services and capture stream are reached through weak references,
+// resolved when the host exports them (CMake ENABLE_EXPORTS); otherwise the module plays in
+// real time.
 #include "platform/audio/engine.h"
 #include "platform/audio/memory_decoder.h"
 #include "platform/audio/output.h"
@@ -26,6 +27,9 @@
 namespace win32 {
 bool virtualClockEnabled() __attribute__((weak));
 std::int64_t virtualClockNanoseconds() __attribute__((weak));
+bool captureStreamEnabled() __attribute__((weak));
+void captureStreamWriteSound(const std::int16_t* samples, int frames, int sampleRate, int channels)
+    __attribute__((weak));
 }  // namespace win32
 
 struct FSOUND_STREAM {
@@ -179,6 +183,12 @@ signed char fsoundSetHWND(void*)
     return engine() ? fail(FMOD_ERR_BUSY) : succeed();
 }
 
+// The host's capture stream takes the module's mix as it takes the host's own.
+void captureSound(const std::int16_t* samples, int frames)
+{
+    win32::captureStreamWriteSound(samples, frames, audio::kSampleRate, audio::kChannels);
+}
+
 signed char fsoundInit(int mixRate, int maxChannels, unsigned int)
 {
     Module& state = module();
@@ -193,8 +203,11 @@ signed char fsoundInit(int mixRate, int maxChannels, unsigned int)
         device = audio::kNoSoundDevice;
     else if (state.driver >= 0 && state.driver < static_cast<int>(audio::outputDeviceNames().size()))
         device = state.driver;
+    const bool hostCaptures = win32::captureStreamEnabled && win32::captureStreamWriteSound &&
+                              win32::captureStreamEnabled();
     const audio::HostClock clock{win32::virtualClockEnabled ? &win32::virtualClockEnabled : nullptr,
-                                 win32::virtualClockNanoseconds ? &win32::virtualClockNanoseconds : nullptr};
+                                 win32::virtualClockNanoseconds ? &win32::virtualClockNanoseconds : nullptr,
+                                 hostCaptures ? &captureSound : nullptr};
     audio::OpenError error = audio::OpenError::none;
     state.engine = audio::Engine::open(device, clock, error);
     if (!state.engine)

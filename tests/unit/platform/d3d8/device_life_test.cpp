@@ -199,6 +199,41 @@ TEST_F(DeviceLifeTest, FrameStatsCountFragmentsAndDrawsPerPresentedFrame)
               "2.0 draws per frame\n");
 }
 
+// LUMENFORGE_SIZE: the adapter offers the size, and the back buffer takes it whatever the
+// application asked, with the parameters written back so that it sizes everything by it.
+TEST_F(DeviceLifeTest, ImposedSizeJoinsTheModesAndSizesTheBackBuffer)
+{
+    const struct {
+        const char* setting;
+        UINT width, height;
+    } cases[] = {
+        {"24x12", 24, 12}, {"64x64", 64, 64}, {"24x", 64, 64}, {"0x12", 64, 64},
+        {"24x12x", 64, 64}, {"9000x12", 64, 64}, {"", 64, 64},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv size("LUMENFORGE_SIZE", c.setting);
+        open(DeviceSetup{});
+        EXPECT_EQ(params.BackBufferWidth, c.width) << c.setting;
+        EXPECT_EQ(params.BackBufferHeight, c.height) << c.setting;
+        IDirect3DSurface8* back = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        back->Release();
+        EXPECT_EQ(desc.Width, c.width) << c.setting;
+        EXPECT_EQ(desc.Height, c.height) << c.setting;
+
+        int offered = 0;
+        for (UINT i = 0; i < d3d->GetAdapterModeCount(0); ++i) {
+            D3DDISPLAYMODE mode{};
+            d3d->EnumAdapterModes(0, i, &mode);
+            offered += mode.Width == 24 && mode.Height == 12 && mode.RefreshRate == 60;
+        }
+        // Once in each display format, and only when asked.
+        EXPECT_EQ(offered, c.width == 24 ? 2 : 0) << c.setting;
+    }
+}
+
 TEST_F(DeviceLifeTest, MultisampledBackBufferIsResolvedWhenPresented)
 {
     const auto dir = scratchDirectory("msaa");
