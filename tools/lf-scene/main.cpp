@@ -122,28 +122,11 @@ std::optional<int> commandHelp(int argc, char** argv)
 
 int build(const std::string& input, std::string folder)
 {
-    const std::string text = readWholeFile(input);
-    SceneBuild scene;
-    try {
-        scene = sceneAt(parseJsonText(text));
-    } catch (const JsonSyntaxError& error) {
-        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
-            + error.what());
-    } catch (const JsonPathError& error) {
-        throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
-    }
-    const std::filesystem::path source(input);
+    const std::vector<OutputFile> files = buildSceneFiles(readWholeFile(input), input);
     if (folder.empty()) {
+        const std::filesystem::path source(input);
         folder = source.has_parent_path() ? source.parent_path().string() : ".";
     }
-    const std::string sceneName = source.stem().string() + ".scn";
-    for (const GeometryOutput& geometry : scene.geometries) {
-        if (geometry.name == sceneName) {
-            throw ToolError(
-                input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
-        }
-    }
-    const std::vector<OutputFile> files = encodeScene(scene, sceneName);
     writeSceneOutputs(folder, files);
     std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
               << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"

@@ -1,5 +1,6 @@
 #include "scene_output.h"
 
+#include "props_json.h"
 #include "tool_files.h"
 
 #include <filesystem>
@@ -82,4 +83,24 @@ void writeSceneOutputs(const std::string& folder, const std::vector<OutputFile>&
         removeAll(temporaries);
         throw;
     }
+}
+
+std::vector<OutputFile> buildSceneFiles(const std::string& text, const std::string& input)
+{
+    SceneBuild scene;
+    try {
+        scene = sceneAt(parseJsonText(text));
+    } catch (const JsonSyntaxError& error) {
+        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
+                        + error.what());
+    } catch (const JsonPathError& error) {
+        throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
+    }
+    const std::string sceneName = std::filesystem::path(input).stem().string() + ".scn";
+    for (const GeometryOutput& geometry : scene.geometries) {
+        if (geometry.name == sceneName) {
+            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+        }
+    }
+    return encodeScene(scene, sceneName);
 }

@@ -18,4 +18,8 @@ struct OutputFile {
 
 // The scene file `sceneName`, then one geometry file per defined geometry.
 std::vector<OutputFile> encodeScene(const SceneBuild& build, const std::string& sceneName);
+// The files a scene description's text builds: the scene file named after the description
+// (hall.json gives hall.scn), then its geometry files. Throws ToolError naming `input` (with
+// LINE:COLUMN or the JSON path) when the text does not build.
+std::vector<OutputFile> buildSceneFiles(const std::string& text, const std::string& input);
 void writeSceneOutputs(const std::string& folder, const std::vector<OutputFile>& files);
