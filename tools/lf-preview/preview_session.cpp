@@ -144,7 +144,11 @@ void PreviewSession::drawOverlay(std::int32_t now)
     }
     if (!font_ || !renderTargetLibrary)
         return;
+    // The whole back buffer, letterbox bars included: the line sits in the top bar.
     renderTargetLibrary->selectTarget(0, 0, false, false);
+    const D3DVIEWPORT8 whole{0, 0, displayContext->presentParams.BackBufferWidth,
+                             displayContext->presentParams.BackBufferHeight, 0.0f, 1.0f};
+    d3dDevice->SetViewport(&whole);
     const std::string line = formatDemoTime(now) + (clock_.isPaused() ? " paused" : "") + "  " +
                              std::to_string(fps_) + " fps  " + lastReload_;
     RECT rect{4, 2, static_cast<LONG>(displayContext->presentParams.BackBufferWidth) - 4, 22};
