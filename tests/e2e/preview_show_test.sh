@@ -106,6 +106,66 @@ music)
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:02:[0-4][0-9]{2}'
     check_music
     ;;
+live)
+    mkdir content
+    "$LF_FIXTURE" picture content/pic.png FF0000 || fail "no picture"
+    "$LF_FIXTURE" picture content/other.png 0000FF || fail "no picture"
+    textures='{"Type": "TextureList",
+        "0": {"Type": "Texture", "filename": "pic.png"},
+        "1": {"Type": "Texture", "filename": "other.png"}}'
+    printf '%s\n' "$textures" >content/textures.json
+    timeline() {
+        printf '0:00:000 Animate Image 0 3600000 0 0 "%s" 0 {"$controller": [[0, 1.0]]}\n' "$1" >content/timeline.lfs.new
+        mv content/timeline.lfs.new content/timeline.lfs
+    }
+    timeline pic.png
+    start_preview() {
+        set -m
+        env LUMENFORGE_FIXED_FPS=10 LUMENFORGE_CAPTURE=capture "$LF_PREVIEW" content 2>stderr.txt &
+        show_pid=$!
+        set +m
+    }
+    # after_lines <pattern> <lines> <frames>: waits (at most a minute) until that many lines
+    # of lf-preview's own stderr match the pattern, then for that many further frames.
+    after_lines() {
+        local tries=0
+        until [ "$(grep -cE "$1" stderr.txt)" -ge "$2" ]; do
+            tries=$((tries + 1))
+            [ $tries -gt 600 ] && { fail "not $2 lines matching '$1' within a minute"; return; }
+            sleep 0.1
+        done
+        local before
+        before=$(find capture -name 'frame_*.png' | wc -l)
+        until [ "$(find capture -name 'frame_*.png' | wc -l)" -ge $((before + $3)) ]; do sleep 0.1; done
+    }
+    centre_of_last() {
+        "$LF_FIXTURE" centre "$(find capture -name 'frame_*.png' | sort | tail -n 1)"
+    }
+    start_preview
+    after_lines '^lf-preview: loaded$' 1 3
+    [ "$(centre_of_last)" = FF0000 ] || fail "the show does not start with the red picture"
+    # A picture saved: its texture is loaded again.
+    "$LF_FIXTURE" picture content/pic.png 00FF00
+    after_lines '^lf-preview: reloaded$' 1 3
+    [ "$(centre_of_last)" = 00FF00 ] || fail "the changed picture is not shown: $(centre_of_last)"
+    # A timeline line changed: the other picture from the same demo time on.
+    timeline other.png
+    after_lines '^lf-preview: reloaded$' 2 3
+    [ "$(centre_of_last)" = 0000FF ] || fail "the changed timeline is not shown: $(centre_of_last)"
+    # A broken description: reported, and the last good show plays on.
+    printf '{"Type": "TextureList", "0": ' >content/textures.json
+    after_lines '^lf-preview: reload failed: content/textures.json:1:30: syntax error' 1 5
+    [ "$(centre_of_last)" = 0000FF ] || fail "the last good show does not play on: $(centre_of_last)"
+    kill -TERM "$show_pid"
+    wait_for_end
+    expect_status 0
+    expect_line_matching stderr.txt '^Lumenforge: Execution stops at [0-9]+:[0-9]{2}:[0-9]{3}'
+    # Demo time went on through every reload: each frame after the first advanced it by
+    # 100 ms, but for the one frame each of the three reloads drew again at its time.
+    shown=$("$LF_FIXTURE" centre capture/frame_*.png | grep -cE '^(FF0000|00FF00|0000FF)$')
+    [ "$(stop_time)" -ge $(((shown - 1 - 3) * 100)) ] ||
+        fail "demo time went back: stops at $(stop_time) ms after $shown frames of the show"
+    ;;
 *)
     echo "unknown scenario $scenario" >&2
     exit 2
