@@ -74,12 +74,13 @@ bool startUp(CommandList& commands, DemoClock& clock)
     return true;
 }
 
-bool openDisplay()
+bool openDisplay(const DisplayPlacement& placement)
 {
     InitCommonControls();
     createIfAbsent(randomSeed, GetTickCount());
     createIfAbsent(musicPlayer);
     createIfAbsent(displayContext);
+    displayContext->placement = placement;
     if (displayContext->initialise())
         return true;
     destroyIfPresent(displayContext);

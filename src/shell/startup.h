@@ -3,6 +3,8 @@
 // their fixed order while the loading screen advances, the shutdown that tears them down, and
 // the teardown after a failure. WinMain (win_main.cpp) strings them together; the preview
 // tool runs the same steps with a content folder in the archive's place.
+#include "display/display_context.h"
+
 #include <cstdint>
 
 class CommandList;
@@ -14,9 +16,9 @@ class DemoClock;
 bool startUp(CommandList& commands, DemoClock& clock);
 
 // The first steps of start-up: random seed, music player, display context, and the settings
-// dialog with window and device. False (with those three gone again) when the program is to
-// end quietly.
-bool openDisplay();
+// dialog with window and device, placed as `placement` says. False (with those three gone
+// again) when the program is to end quietly.
+bool openDisplay(const DisplayPlacement& placement = {});
 
 // The loading steps between the archive and the music, each announced by its line: render
 // targets and shadow pool, textures, shaders, script layer, scenes, the timeline into

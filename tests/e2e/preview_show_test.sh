@@ -6,7 +6,7 @@
 #   sample        the sample show's folder with its sources in place of the built timeline,
 #                 descriptions and scenes, started at 0:12:000: its first frame is the packed
 #                 show's frame at 12 s, pixel for pixel below the status line
-#   music         started at 0:12:000, and looping 0:02:000..0:02:500: the music sounds from
+#   music         started at 0:12:000 in a 320 x 200 window, and looping 0:02:000..0:02:500: the music sounds from
 #                 the position of the demo time, after the start and after every jump back
 #   live          a texture, then a timeline line changed while the preview runs: the frames
 #                 follow each change; then a broken description: the failure is reported
@@ -95,8 +95,10 @@ music)
         local expected=$((((end + 1000 / fps) * 441 / 10 - 1) % 30000 + 1))
         [ "$last" -eq "$expected" ] || fail "the capture ends on music sample $last, expected $expected (demo time $end)"
     }
-    run_preview LUMENFORGE_FIXED_FPS=$fps LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- content --from 0:12:000
+    run_preview LUMENFORGE_FIXED_FPS=$fps LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- content --from 0:12:000 --size 320x200 --windowed
     expect_status 0
+    read -r width height _ < <("$LF_FIXTURE" region capture/frame_000000.png 0 0 1 1)
+    [ "$width x $height" = "320 x 200" ] || fail "--size 320x200 captured ${width}x$height frames"
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:1[2-5]:[0-9]{3}'
     check_music
     rm -rf capture

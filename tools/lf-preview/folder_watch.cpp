@@ -26,7 +26,11 @@ FolderWatch::FolderWatch(const fs::path& folder)
 {
     if (fd_ < 0)
         throw std::string("cannot watch " + folder.string() + ": " + std::strerror(errno));
-    watch(folder);
+    if (!watch(folder)) {
+        const std::string reason = std::strerror(errno);
+        close(fd_);
+        throw std::string("cannot watch " + folder.string() + ": " + reason);
+    }
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         if (it->is_directory())
@@ -38,12 +42,13 @@ FolderWatch::~FolderWatch()
     close(fd_);
 }
 
-void FolderWatch::watch(const fs::path& folder)
+bool FolderWatch::watch(const fs::path& folder)
 {
     const int descriptor = inotify_add_watch(fd_, folder.c_str(), fileEvents);
     if (descriptor < 0)
-        throw std::string("cannot watch " + folder.string() + ": " + std::strerror(errno));
+        return false;
     folders_[descriptor] = folder;
+    return true;
 }
 
 std::set<fs::path> FolderWatch::poll()
@@ -63,6 +68,7 @@ std::set<fs::path> FolderWatch::poll()
                 continue;
             const fs::path path = folder->second / name;
             if (event->mask & IN_ISDIR) {
+                // A folder gone again before it could be watched holds nothing to report.
                 if (event->mask & (IN_CREATE | IN_MOVED_TO))
                     watch(path);
                 continue;

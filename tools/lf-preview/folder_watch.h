@@ -19,7 +19,7 @@ public:
     std::set<std::filesystem::path> poll();
 
 private:
-    void watch(const std::filesystem::path& folder);
+    bool watch(const std::filesystem::path& folder);
 
     int fd_ = -1;
     std::map<int, std::filesystem::path> folders_;  // watch descriptor -> folder

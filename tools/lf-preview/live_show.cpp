@@ -124,8 +124,11 @@ std::string LiveShow::reload(const ReloadPlan& plan, std::int32_t now)
         failure = reloadContent();
     else if (plan.timeline)
         failure = reloadTimeline();
-    if (plan.music)
-        reloadMusic();
+    if (plan.music) {
+        const std::string musicFailure = reloadMusic();
+        if (failure.empty())
+            failure = musicFailure;
+    }
     serveLastGood();
     seek(now);
     return failure;
@@ -135,23 +138,25 @@ std::string LiveShow::reloadTimeline()
 {
     // Tried on a list of its own first, so that a timeline that does not load leaves the
     // running one alone.
-    ShowFolder folder(folder_, warn);
+    std::unique_ptr<ShowFolder> folder;
     CommandList trial;
     const std::string failure = failureOf([&] {
-        LentFiles lent(&folder);
+        folder = std::make_unique<ShowFolder>(folder_, warn);
+        LentFiles lent(folder.get());
         loadScript(trial);
     });
     trial.clear();
     if (failure.empty())
-        keepServed(folder);
+        keepServed(*folder);
     return failure;
 }
 
 std::string LiveShow::reloadContent()
 {
     unloadContent(commands_);
-    auto folder = std::make_unique<ShowFolder>(folder_, warn);
+    std::unique_ptr<ShowFolder> folder;
     const std::string failure = failureOf([&] {
+        folder = std::make_unique<ShowFolder>(folder_, warn);
         LentFiles lent(folder.get());
         loadContent(commands_);
     });
@@ -169,22 +174,27 @@ std::string LiveShow::reloadContent()
     return failure;
 }
 
-void LiveShow::reloadMusic()
+std::string LiveShow::reloadMusic()
 {
     const std::int32_t device = musicPlayer->chosenDevice();
     musicPlayer->stop();
     delete musicPlayer;
     musicPlayer = new MusicPlayer();
     musicPlayer->chooseDevice(device);
-    ShowFolder folder(folder_, warn);
-    {
-        LentFiles lent(&folder);
+    // The music's own failures leave the show silent, as in the player; only a folder that
+    // cannot be read is reported.
+    std::unique_ptr<ShowFolder> folder;
+    const std::string failure = failureOf([&] {
+        folder = std::make_unique<ShowFolder>(folder_, warn);
+        LentFiles lent(folder.get());
         musicPlayer->load();
-    }
-    keepServed(folder);
+    });
+    if (failure.empty())
+        keepServed(*folder);
     musicPlayer->play();
     if (clock_.isPaused())
         musicPlayer->setPaused(true);
+    return failure;
 }
 
 // The bytes a load was served become part of the last good show.

@@ -49,7 +49,7 @@ public:
 private:
     std::string reloadTimeline();
     std::string reloadContent();
-    void reloadMusic();
+    std::string reloadMusic();
     void keepServed(const ShowFolder& folder);
     void serveLastGood();
     void saveClearFlags();

@@ -30,7 +30,7 @@ void fail(const char* text)
 int preview(const PreviewOptions& options)
 {
     try {
-        if (!openDisplay())
+        if (!openDisplay({options.width, options.height, options.windowed}))
             return 0;
         std::int32_t lastFrameTime = -1;
         {
