@@ -117,8 +117,9 @@ live)
         "1": {"Type": "Texture", "filename": "other.png"}}'
     printf '%s\n' "$textures" >content/textures.json
     timeline() {
-        printf '0:00:000 Animate Image 0 3600000 0 0 "%s" 0 {"$controller": [[0, 1.0]]}\n' "$1" >content/timeline.lfs.new
-        mv content/timeline.lfs.new content/timeline.lfs
+        # Written beside the folder and moved in: the preview sees one change.
+        printf '0:00:000 Animate Image 0 3600000 0 0 "%s" 0 {"$controller": [[0, 1.0]]}\n' "$1" >timeline.lfs
+        mv timeline.lfs content/timeline.lfs
     }
     timeline pic.png
     start_preview() {
@@ -163,9 +164,10 @@ live)
     expect_status 0
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at [0-9]+:[0-9]{2}:[0-9]{3}'
     # Demo time went on through every reload: each frame after the first advanced it by
-    # 100 ms, but for the one frame each of the three reloads drew again at its time.
+    # 100 ms, but for the one frame each reload drew again at its time.
     shown=$("$LF_FIXTURE" centre capture/frame_*.png | grep -cE '^(FF0000|00FF00|0000FF)$')
-    [ "$(stop_time)" -ge $(((shown - 1 - 3) * 100)) ] ||
+    reloads=$(grep -cE '^lf-preview: (reloaded|reload failed)' stderr.txt)
+    [ "$(stop_time)" -ge $(((shown - 1 - reloads) * 100)) ] ||
         fail "demo time went back: stops at $(stop_time) ms after $shown frames of the show"
     ;;
 *)
