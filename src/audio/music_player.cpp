@@ -287,6 +287,9 @@ void MusicPlayer::seekTo(std::int32_t ms)
 {
     if (!hasMusic())
         return;
+    // A seek while paused is where resuming continues.
+    if (paused)
+        savedPositionMs = ms;
     if (fmod.inUse())
         fmod.streamSetTime(fmodStream, ms);
     else

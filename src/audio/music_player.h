@@ -41,6 +41,7 @@ public:
 
     // Milliseconds of music played; -1 without a stream.
     std::int32_t position();
+    // Moves the music to `ms`; while paused, resuming continues from there.
     void seekTo(std::int32_t ms);
     // The next sync point: demo time is compared with the music when it reaches `ms`.
     void armSync(std::int32_t ms);
@@ -51,6 +52,7 @@ public:
     // The settings dialog's choice on GO! (an index in deviceNames). The error log names this
     // device from then on, so reports made before the music loads name it too.
     void chooseDevice(std::int32_t index);
+    std::int32_t chosenDevice() const { return deviceIndex; }
 
 private:
     static void bassSyncProc(HSYNC sync, DWORD channel, DWORD data, void* user);

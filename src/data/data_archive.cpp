@@ -199,10 +199,7 @@ DataArchive::~DataArchive() = default;
 
 bool DataArchive::fetch(std::string name, std::vector<std::uint8_t>& bytes)
 {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const auto it = files_.find(name);
+    const auto it = files_.find(fetchName(std::move(name)));
     if (it == files_.end()) {
         bytes = {};
         return false;

@@ -260,6 +260,16 @@ bool DisplayContext::choosePresentParams(const D3DDISPLAYMODE& mode, D3DMULTISAM
         (caps.PresentationIntervals & D3DPRESENT_INTERVAL_ONE) ? D3DPRESENT_INTERVAL_ONE
                                                                 : D3DPRESENT_INTERVAL_IMMEDIATE;
     presentParams.Windowed = FALSE;
+    if (placement.width != 0) {
+        presentParams.BackBufferWidth = placement.width;
+        presentParams.BackBufferHeight = placement.height;
+    }
+    if (placement.windowed) {
+        // A windowed device has no refresh rate or presentation interval of its own.
+        presentParams.Windowed = TRUE;
+        presentParams.FullScreen_RefreshRateInHz = 0;
+        presentParams.FullScreen_PresentationInterval = 0;
+    }
     if (presentParams.AutoDepthStencilFormat == D3DFMT_UNKNOWN) {
         MessageBoxA(window, "Unable to find appropriate depth/stencil buffer format", "Error",
                     MB_SYSTEMMODAL | MB_ICONERROR);

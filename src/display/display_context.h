@@ -8,6 +8,15 @@
 
 #include <string>
 
+// How a program that places the show itself (the preview tool) overrides the settings
+// dialog's choice: a back buffer of this size instead of the mode's (0 keeps the mode's), and
+// a window instead of the full screen.
+struct DisplayPlacement {
+    UINT width = 0;
+    UINT height = 0;
+    bool windowed = false;
+};
+
 class DisplayContext {
 public:
     // Creates the IDirect3D8 object; without Direct3D 8 it says so in a message box and keeps
@@ -44,6 +53,8 @@ public:
     DWORD usageVP4 = 0;
     DWORD usageShaderVP = 0;
     bool redrawRequested = false;
+    // Read by initialise; the player leaves it as it is.
+    DisplayPlacement placement;
     DWORD renderTargetLevels = 0;
     bool supportsDXT1 = false;
     bool supportsDXT3 = false;

@@ -70,6 +70,14 @@ void DemoClock::resync(std::int32_t musicMs)
     originMs_.store(wrappingSub(counterMs(), musicMs), std::memory_order_relaxed);
 }
 
+void DemoClock::seek(std::int32_t ms)
+{
+    currentMs_ = ms;
+    if (!paused_) {
+        originMs_.store(wrappingSub(counterMs(), ms), std::memory_order_relaxed);
+    }
+}
+
 DemoClock& demoClock()
 {
     static DemoClock clock;

@@ -32,6 +32,9 @@ public:
     // The music has reached musicMs: re-bases the origin when demo time has drifted more than
     // 100 ms from it, with a line on the debug output. Runs on the music callback thread.
     void resync(std::int32_t musicMs);
+    // Demo time becomes ms now and runs on from there (or stays there while paused): the
+    // preview tool's seeking.
+    void seek(std::int32_t ms);
 
     bool isPaused() const { return paused_; }
 

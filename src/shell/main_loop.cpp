@@ -35,7 +35,7 @@ void DefaultFrameStates::record()
     endBlock();
 }
 
-void drawFrame(std::int32_t now)
+void drawFrame(std::int32_t now, LoopHost* host)
 {
     // Each target is colour-cleared at most once per frame, by its first selection.
     if (renderTargetLibrary)
@@ -45,6 +45,8 @@ void drawFrame(std::int32_t now)
     d3dDevice->BeginScene();
     DefaultFrameStates::instance().apply(0);
     runChannels(now);
+    if (host)
+        host->drawOverlay(now);
     d3dDevice->EndScene();
     d3dDevice->Present(nullptr, nullptr, nullptr, nullptr);
     displayContext->redrawRequested = false;
@@ -70,7 +72,10 @@ bool restoreDevice(std::int32_t now)
     return true;
 }
 
-MainLoop::MainLoop(CommandList& commands, DemoClock& clock) : commands(commands), clock(clock) {}
+MainLoop::MainLoop(CommandList& commands, DemoClock& clock, LoopHost* host)
+    : commands(commands), clock(clock), host(host)
+{
+}
 
 void MainLoop::run()
 {
@@ -86,6 +91,8 @@ bool MainLoop::pumpMessages()
             return false;
         if (message.message == WM_KEYDOWN && message.wParam == VK_PAUSE)
             clock.togglePause();
+        if (host && (message.message == WM_KEYDOWN || message.message == WM_KEYUP))
+            host->key(message.message, message.wParam);
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
@@ -115,7 +122,7 @@ bool MainLoop::pass()
     lastFrameTime = now;
     const HRESULT cooperation = d3dDevice->TestCooperativeLevel();
     if (cooperation != D3DERR_DEVICELOST && cooperation != D3DERR_DEVICENOTRESET) {
-        drawFrame(now);
+        drawFrame(now, host);
         return true;
     }
     // The frame of this time was not drawn: it is drawn as soon as the device is back, at

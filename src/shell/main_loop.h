@@ -2,6 +2,7 @@
 // The show's main loop: each pass pumps the window messages, applies the end rule, reads demo
 // time (never letting it run backwards), fires the due commands and, when time advanced or a
 // repaint was asked for, draws a frame or recovers a lost device.
+#include "platform/win32/windows.h"
 #include "shell/state_block_cache.h"
 
 #include <cstdint>
@@ -20,9 +21,22 @@ private:
     void record() override;
 };
 
+// What a program around the loop adds to it (the preview tool): the keys it acts on, and
+// drawing over each finished frame before it is presented. The player has none.
+class LoopHost {
+public:
+    // WM_KEYDOWN and WM_KEYUP, seen in the message pump before they are dispatched.
+    virtual void key(UINT message, WPARAM virtualKey) = 0;
+    // Inside the scene, after the channels, with the back buffer selected.
+    virtual void drawOverlay(std::int32_t now) = 0;
+
+protected:
+    ~LoopHost() = default;
+};
+
 class MainLoop {
 public:
-    MainLoop(CommandList& commands, DemoClock& clock);
+    MainLoop(CommandList& commands, DemoClock& clock, LoopHost* host = nullptr);
 
     // Runs passes until WM_QUIT arrives.
     void run();
@@ -38,11 +52,12 @@ private:
 
     CommandList& commands;
     DemoClock& clock;
+    LoopHost* host;
 };
 
 // One frame at demo time `now`: re-arm the targets' clears, scene with the default states and
 // the channels 7 down to 0, present.
-void drawFrame(std::int32_t now);
+void drawFrame(std::int32_t now, LoopHost* host = nullptr);
 
 // After D3DERR_DEVICENOTRESET: every device object goes, the device is reset with the same
 // presentation parameters, and the render targets and shadow pool come back. A failed Reset

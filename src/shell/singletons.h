@@ -8,7 +8,7 @@ struct IDirect3DDevice8;
 class MusicPlayer;
 class DisplayContext;
 class LoadingScreen;
-class DataArchive;
+class ShowFiles;
 class RenderTargetLibrary;
 class ShadowTargetPool;
 class TextureLibrary;
@@ -21,7 +21,9 @@ extern std::uint32_t* randomSeed;
 extern MusicPlayer* musicPlayer;
 extern DisplayContext* displayContext;
 extern LoadingScreen* loadingScreen;
-extern DataArchive* dataArchive;
+// The show's files while loading: the archive appended to the player (a `DataArchive`), or
+// the content folder the preview tool serves.
+extern ShowFiles* dataArchive;
 extern RenderTargetLibrary* renderTargetLibrary;
 extern ShadowTargetPool* shadowTargetPool;
 extern TextureLibrary* textureLibrary;

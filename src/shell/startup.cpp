@@ -43,8 +43,11 @@ void log(const char* line)
     OutputDebugStringA(line);
 }
 
+// Reloads in the preview tool run without a loading screen.
 void beginLoadingStage(std::int32_t stage)
 {
+    if (!loadingScreen)
+        return;
     loadingScreen->stage = stage;
     loadingScreen->draw(0);
 }
@@ -53,21 +56,52 @@ void beginLoadingStage(std::int32_t stage)
 
 bool startUp(CommandList& commands, DemoClock& clock)
 {
+    if (!openDisplay())
+        return false;
+    showLoadingScreen();
+    log("Lumenforge: Init stage 1/4 - Decompressing archive\r\n");
+    if (!dataArchive)
+        dataArchive = new DataArchive();
+    loadContent(commands);
+    log("Lumenforge: Init stage 4/4 - Loading music\r\n");
+    beginLoadingStage(3);
+    musicPlayer->load();
+    closeLoadingScreen();
+    destroyIfPresent(dataArchive);
+    clock.start();
+    musicPlayer->play();
+    log("Lumenforge: Initialization completed successfully\r\n");
+    return true;
+}
+
+bool openDisplay(const DisplayPlacement& placement)
+{
     InitCommonControls();
     createIfAbsent(randomSeed, GetTickCount());
     createIfAbsent(musicPlayer);
     createIfAbsent(displayContext);
-    if (!displayContext->initialise()) {
-        destroyIfPresent(displayContext);
-        destroyIfPresent(musicPlayer);
-        destroyIfPresent(randomSeed);
-        return false;
-    }
+    displayContext->placement = placement;
+    if (displayContext->initialise())
+        return true;
+    destroyIfPresent(displayContext);
+    destroyIfPresent(musicPlayer);
+    destroyIfPresent(randomSeed);
+    return false;
+}
 
+void showLoadingScreen()
+{
     createIfAbsent(loadingScreen);
     beginLoadingStage(0);
-    log("Lumenforge: Init stage 1/4 - Decompressing archive\r\n");
-    createIfAbsent(dataArchive);
+}
+
+void closeLoadingScreen()
+{
+    destroyIfPresent(loadingScreen);
+}
+
+void loadContent(CommandList& commands)
+{
     log("Lumenforge: Init stage 1/4 - Allocating render targets\r\n");
     createIfAbsent(renderTargetLibrary);
     createIfAbsent(shadowTargetPool);
@@ -86,17 +120,20 @@ bool startUp(CommandList& commands, DemoClock& clock)
     sceneLibrary->loadSceneList();
     log("Lumenforge: Init stage 3/4 - Loading script\r\n");
     loadScript(commands);
+}
 
-    log("Lumenforge: Init stage 4/4 - Loading music\r\n");
-    beginLoadingStage(3);
-    musicPlayer->load();
-
-    destroyIfPresent(loadingScreen);
-    destroyIfPresent(dataArchive);
-    clock.start();
-    musicPlayer->play();
-    log("Lumenforge: Initialization completed successfully\r\n");
-    return true;
+void unloadContent(CommandList& commands)
+{
+    // Channels only point at effects; they are emptied before the commands that own them go.
+    resetChannels();
+    commands.clear();
+    destroyIfPresent(sceneLibrary);
+    destroyIfPresent(scriptLayer);
+    destroyIfPresent(shaderLibrary);
+    destroyIfPresent(textureLibrary);
+    destroyIfPresent(shadowTargetPool);
+    destroyIfPresent(renderTargetLibrary);
+    StateBlockRegistry::instance().releaseAll();
 }
 
 void shutDown(CommandList& commands, std::int32_t lastFrameTime)
@@ -109,15 +146,7 @@ void shutDown(CommandList& commands, std::int32_t lastFrameTime)
 
 void destroyAll(CommandList& commands)
 {
-    // Channels only point at effects; they are emptied before the commands that own them go.
-    resetChannels();
-    commands.clear();
-    destroyIfPresent(sceneLibrary);
-    destroyIfPresent(scriptLayer);
-    destroyIfPresent(shaderLibrary);
-    destroyIfPresent(textureLibrary);
-    destroyIfPresent(shadowTargetPool);
-    destroyIfPresent(renderTargetLibrary);
+    unloadContent(commands);
     destroyIfPresent(dataArchive);
     destroyIfPresent(loadingScreen);
     StateBlockRegistry::instance().releaseAll();

@@ -8,8 +8,9 @@
 //   centre PNG...         the colour of each picture's centre pixel, as RRGGBB, a line each
 //   region PNG L T R B    "<width> <height> <max> <mean>" of the picture and of its colour
 //                         channels in pixels L..R-1 x T..B-1 (mean rounded down)
-//   difference PNG PNG    "<largest channel difference> <pixels that differ by more than 24 in
-//                         some channel>" of two pictures of one size
+//   difference PNG PNG [TOP]
+//                         "<largest channel difference> <pixels that differ by more than 24 in
+//                         some channel>" of two pictures of one size, from row TOP (0) down
 //   sound WAV             "<sound frames> <first frame that is not silent, or -1> <left sample
 //                         of the last frame>"
 #include "sound_fixtures.h"
@@ -152,7 +153,7 @@ int printRegion(const std::filesystem::path& file, long left, long top, long rig
     return 0;
 }
 
-int printDifference(const std::filesystem::path& first, const std::filesystem::path& second)
+int printDifference(const std::filesystem::path& first, const std::filesystem::path& second, long top)
 {
     int width = 0, height = 0, otherWidth = 0, otherHeight = 0;
     const Picture a = loadRgb(first, width, height);
@@ -163,7 +164,8 @@ int printDifference(const std::filesystem::path& first, const std::filesystem::p
         return fail(first.string() + " and " + second.string() + " differ in size");
     int largest = 0;
     long apart = 0;
-    for (std::size_t pixel = 0; pixel < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++pixel) {
+    const std::size_t begin = static_cast<std::size_t>(std::clamp(top, 0L, long{height})) * static_cast<std::size_t>(width);
+    for (std::size_t pixel = begin; pixel < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++pixel) {
         int pixelLargest = 0;
         for (std::size_t c = 0; c < 3; ++c)
             pixelLargest = std::max(pixelLargest, std::abs(int(a.get()[pixel * 3 + c]) - int(b.get()[pixel * 3 + c])));
@@ -217,9 +219,9 @@ int main(int argc, char** argv)
     }
     if (command == "region" && argc == 7)
         return printRegion(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]));
-    if (command == "difference" && argc == 4)
-        return printDifference(argv[2], argv[3]);
+    if (command == "difference" && (argc == 4 || argc == 5))
+        return printDifference(argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
     if (command == "sound" && argc == 3)
         return printSound(argv[2]);
-    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | difference PNG PNG | sound WAV");
+    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | difference PNG PNG [TOP] | sound WAV");
 }

@@ -1,5 +1,5 @@
 // lf-props: readable JSON descriptions to PropertySet description files and back.
-#include "description_check.h"
+#include "description_build.h"
 #include "description_kinds.h"
 #include "props_json.h"
 #include "tool_command_line.h"
@@ -54,7 +54,7 @@ std::string usage()
 void print(const char* prefix, const std::string& input, const std::vector<DescriptionFinding>& findings)
 {
     for (const DescriptionFinding& finding : findings) {
-        std::cerr << prefix << input << ": " << finding.path << ": " << finding.message << "\n";
+        std::cerr << prefix << findingText(input, finding) << "\n";
     }
 }
 
@@ -71,28 +71,14 @@ std::string defaultOutput(const std::string& input)
 
 int build(const std::string& input, const std::string& output)
 {
-    const std::string text = readWholeFile(input);
-    nlohmann::json description;
-    try {
-        description = parseJsonText(text);
-    } catch (const JsonSyntaxError& error) {
-        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
-                        + error.what());
-    }
-    std::string bytes;
-    try {
-        bytes = propertyTextFromJson(description);
-    } catch (const JsonPathError& error) {
-        throw ToolError(input + ": " + error.path + ": " + error.what());
-    }
-    const DescriptionCheck check = checkDescription(description);
-    print("lf-props: warning: ", input, check.warnings);
-    if (!check.errors.empty()) {
-        print("lf-props: ", input, check.errors);
+    const DescriptionBuild built = buildDescription(readWholeFile(input), input);
+    print("lf-props: warning: ", input, built.check.warnings);
+    if (!built.check.errors.empty()) {
+        print("lf-props: ", input, built.check.errors);
         return 1;
     }
-    writeWholeFile(output, bytes);
-    std::cerr << "lf-props: wrote " << output << " (" << bytes.size() << " bytes)\n";
+    writeWholeFile(output, built.bytes);
+    std::cerr << "lf-props: wrote " << output << " (" << built.bytes.size() << " bytes)\n";
     return 0;
 }
 

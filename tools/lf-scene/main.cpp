@@ -153,28 +153,8 @@ std::optional<int> commandHelp(int argc, char** argv)
     return std::nullopt;
 }
 
-SceneBuild sceneFromText(const std::string& input, const std::string& text)
+void writeScene(const std::vector<OutputFile>& files, const std::string& folder)
 {
-    try {
-        return sceneAt(parseJsonText(text));
-    } catch (const JsonSyntaxError& error) {
-        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
-            + error.what());
-    } catch (const JsonPathError& error) {
-        throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
-    }
-}
-
-void writeScene(const std::string& input, const SceneBuild& scene, const std::string& sceneName,
-    const std::string& folder)
-{
-    for (const GeometryOutput& geometry : scene.geometries) {
-        if (geometry.name == sceneName) {
-            throw ToolError(
-                input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
-        }
-    }
-    const std::vector<OutputFile> files = encodeScene(scene, sceneName);
     writeSceneOutputs(folder, files);
     std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
               << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"
@@ -183,12 +163,12 @@ void writeScene(const std::string& input, const SceneBuild& scene, const std::st
 
 int build(const std::string& input, std::string folder)
 {
-    const SceneBuild scene = sceneFromText(input, readWholeFile(input));
-    const std::filesystem::path source(input);
+    const std::vector<OutputFile> files = buildSceneFiles(readWholeFile(input), input);
     if (folder.empty()) {
+        const std::filesystem::path source(input);
         folder = source.has_parent_path() ? source.parent_path().string() : ".";
     }
-    writeScene(input, scene, source.stem().string() + ".scn", folder);
+    writeScene(files, folder);
     return 0;
 }
 
@@ -291,9 +271,9 @@ int import(const ImportLine& line)
     const std::filesystem::path folder(line.folder);
     const std::string description = (folder / (line.options.sceneName + ".json")).string();
     const std::string text = layoutJson(model.description);
-    SceneBuild scene = sceneFromText(description, text);
+    SceneBuild scene = sceneFromText(text, description);
     scene.geometries = std::move(model.geometries);
-    writeScene(description, scene, line.options.sceneName + ".scn", line.folder);
+    writeScene(sceneFiles(scene, line.options.sceneName + ".scn", description), line.folder);
     writeWholeFile(description, text);
     writeWholeFile(
         (folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));

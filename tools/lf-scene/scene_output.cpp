@@ -1,5 +1,6 @@
 #include "scene_output.h"
 
+#include "props_json.h"
 #include "tool_files.h"
 
 #include <filesystem>
@@ -82,4 +83,31 @@ void writeSceneOutputs(const std::string& folder, const std::vector<OutputFile>&
         removeAll(temporaries);
         throw;
     }
+}
+
+SceneBuild sceneFromText(const std::string& text, const std::string& input)
+{
+    try {
+        return sceneAt(parseJsonText(text));
+    } catch (const JsonSyntaxError& error) {
+        throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
+                        + error.what());
+    } catch (const JsonPathError& error) {
+        throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
+    }
+}
+
+std::vector<OutputFile> sceneFiles(const SceneBuild& scene, const std::string& sceneName, const std::string& input)
+{
+    for (const GeometryOutput& geometry : scene.geometries) {
+        if (geometry.name == sceneName) {
+            throw ToolError(input + ": geometry \"" + sceneName + "\" would replace the scene file of the same name");
+        }
+    }
+    return encodeScene(scene, sceneName);
+}
+
+std::vector<OutputFile> buildSceneFiles(const std::string& text, const std::string& input)
+{
+    return sceneFiles(sceneFromText(text, input), std::filesystem::path(input).stem().string() + ".scn", input);
 }

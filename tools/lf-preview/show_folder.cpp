@@ -1,0 +1,170 @@
+#include "show_folder.h"
+
+#include "description_build.h"
+#include "props_json.h"
+#include "scene_output.h"
+#include "script_source.h"
+#include "tool_files.h"
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::string archiveName(const fs::path& relative)
+{
+    std::string name = relative.generic_string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+bool endsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A JSON file that builds scene files: one without a "Type" member, or one that does not
+// parse (building it then reports why).
+bool isSceneDescription(const fs::path& path)
+{
+    try {
+        const nlohmann::json json = parseJsonText(readWholeFile(path.string()));
+        return !json.is_object() || !json.contains("Type");
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+} // namespace
+
+bool ServedFiles::fetch(std::string name, std::vector<std::uint8_t>& bytes)
+{
+    const auto it = files_.find(fetchName(std::move(name)));
+    if (it == files_.end()) {
+        bytes = {};
+        return false;
+    }
+    bytes = it->second;
+    return true;
+}
+
+ShowFolder::ShowFolder(fs::path folder, void (*warn)(const std::string&))
+    : folder_(std::move(folder))
+    , warn_(warn)
+{
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file())
+            continue;
+        const fs::path relative = it->path().lexically_relative(folder_);
+        byName_[archiveName(relative)] = it->path();
+        const bool top = !relative.has_parent_path();
+        if (top && relative.extension() == ".lfs")
+            timelines_.push_back(it->path());
+        if (relative.extension() == ".json")
+            jsonFiles_.push_back(it->path());
+    }
+    if (error)
+        throw std::string("cannot list " + folder_.string() + ": " + error.message());
+    std::sort(timelines_.begin(), timelines_.end());
+    // Top-level descriptions before those in sub-folders, each group in name order.
+    std::sort(jsonFiles_.begin(), jsonFiles_.end(), [this](const fs::path& a, const fs::path& b) {
+        const bool aTop = a.parent_path() == folder_, bTop = b.parent_path() == folder_;
+        return aTop != bTop ? aTop : a < b;
+    });
+}
+
+bool ShowFolder::fetch(std::string name, std::vector<std::uint8_t>& bytes)
+{
+    name = fetchName(std::move(name));
+    bytes = {};
+    try {
+        if (fetchSource(name, bytes))
+            return true;
+        const auto it = byName_.find(name);
+        if (it == byName_.end())
+            return false;
+        serve(name, bytesOf(readWholeFile(it->second.string())), it->second);
+    } catch (const ToolError& error) {
+        throw std::string(error.what());
+    }
+    bytes = served_[name];
+    return true;
+}
+
+bool ShowFolder::fetchSource(const std::string& name, std::vector<std::uint8_t>& bytes)
+{
+    if (name == "demo_script.bin" && !timelines_.empty()) {
+        if (timelines_.size() > 1)
+            throw std::string(folder_.string() + ": more than one timeline (*.lfs) at the top of the folder: " +
+                              timelines_[0].filename().string() + ", " + timelines_[1].filename().string());
+        const std::string path = timelines_[0].string();
+        std::vector<std::string> warnings;
+        const auto commands = compileScriptSource(readWholeFile(path), path, warnings);
+        for (const std::string& warning : warnings)
+            warn_(warning);
+        serve(name, bytesOf(encodeScript(commands)), timelines_[0]);
+    } else if (endsWith(name, ".bin") && name.find('\\') == std::string::npos &&
+               byName_.count(name.substr(0, name.size() - 4) + ".json")) {
+        const fs::path source = byName_.at(name.substr(0, name.size() - 4) + ".json");
+        const DescriptionBuild built = buildDescription(readWholeFile(source.string()), source.string());
+        for (const DescriptionFinding& finding : built.check.warnings)
+            warn_("warning: " + findingText(source.string(), finding));
+        if (!built.check.errors.empty())
+            throw std::string(findingText(source.string(), built.check.errors.front()));
+        serve(name, bytesOf(built.bytes), source);
+    } else if (!fetchScene(name, bytes)) {
+        return false;
+    }
+    bytes = served_[name];
+    return true;
+}
+
+// Scene and geometry files come from the scene descriptions: X.scn from the first X.json
+// that is one, a geometry file from whichever description defines it.
+bool ShowFolder::fetchScene(const std::string& name, std::vector<std::uint8_t>& bytes)
+{
+    const bool scene = endsWith(name, ".scn");
+    if (!scene && !endsWith(name, ".geo"))
+        return false;
+    for (const fs::path& json : jsonFiles_) {
+        if (scene && json.stem().string() + ".scn" != name)
+            continue;
+        if (scenesBuilt_.count(json) || !isSceneDescription(json))
+            continue;
+        scenesBuilt_.insert(json);
+        for (OutputFile& file : buildSceneFiles(readWholeFile(json.string()), json.string())) {
+            sources_[fetchName(file.name)].insert(json);
+            built_[fetchName(file.name)] = std::move(file.bytes);
+        }
+        if (built_.count(name))
+            break;
+    }
+    const auto it = built_.find(name);
+    if (it == built_.end())
+        return false;
+    served_[name] = it->second;
+    bytes = it->second;
+    return true;
+}
+
+void ShowFolder::serve(const std::string& name, const std::vector<std::uint8_t>& bytes, const fs::path& source)
+{
+    served_[name] = bytes;
+    sources_[name].insert(source);
+}
+
+std::set<std::string> ShowFolder::namesMadeFrom(const fs::path& path) const
+{
+    std::set<std::string> names;
+    for (const auto& [name, sources] : sources_)
+        if (sources.count(path))
+            names.insert(name);
+    return names;
+}
