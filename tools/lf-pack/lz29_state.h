@@ -14,7 +14,9 @@
 
 namespace lz29 {
 
-inline constexpr unsigned hashBits = 18;
+// Enough heads for a full window that chains hold few positions of other 4-byte strings, whose
+// look-ups would be cache misses that find nothing.
+inline constexpr unsigned hashBits = 22;
 inline constexpr unsigned nearHashBits = 14;
 inline constexpr unsigned bucketBits = 16;
 inline constexpr std::uint32_t noPosition = 0xFFFFFFFFu;
@@ -217,13 +219,24 @@ struct Lz29Encoder::State {
 
     void reset()
     {
+        clearChainHeads();
         history.clear();
-        std::fill(head.begin(), head.end(), noPosition);
         std::fill(buckets.begin(), buckets.end(), BucketEntry{noPosition, 0});
         std::fill(nearHead.begin(), nearHead.end(), noPosition);
         inserted = 0;
         oldDistance = {};
         lastLength = 0;
+    }
+
+    // After a small file, emptying the heads its positions filled is cheaper than emptying all.
+    void clearChainHeads()
+    {
+        if (inserted >= head.size() / 16) {
+            std::fill(head.begin(), head.end(), noPosition);
+            return;
+        }
+        for (std::uint32_t p = 0; p < inserted && p + 4 <= history.size(); ++p)
+            head[hash4At(p)] = noPosition;
     }
 
     std::uint32_t key4At(std::uint32_t p) const
