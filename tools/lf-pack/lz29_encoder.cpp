@@ -129,7 +129,10 @@ void Lz29Encoder::State::flushBlock(BitWriter& out, bool endOfFile)
     repeatFreq = {};
 }
 
-Lz29Encoder::Lz29Encoder(const LzLevel& level) : state_(std::make_unique<State>(level)) {}
+Lz29Encoder::Lz29Encoder(const LzLevel& level, bool solid)
+    : state_(std::make_unique<State>(level, solid))
+{
+}
 
 Lz29Encoder::~Lz29Encoder() = default;
 

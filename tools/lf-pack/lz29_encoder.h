@@ -30,7 +30,8 @@ class Lz29Encoder {
 public:
     static constexpr std::uint32_t windowSize = 4u << 20;
 
-    explicit Lz29Encoder(const LzLevel& level);
+    // `solid`: the encoder will pack solid chains, whose window fills up.
+    explicit Lz29Encoder(const LzLevel& level, bool solid = false);
     ~Lz29Encoder();
     Lz29Encoder(const Lz29Encoder&) = delete;
     Lz29Encoder& operator=(const Lz29Encoder&) = delete;

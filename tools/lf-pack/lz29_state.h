@@ -14,9 +14,12 @@
 
 namespace lz29 {
 
-// Enough heads for a full window that chains hold few positions of other 4-byte strings, whose
-// look-ups would be cache misses that find nothing.
-inline constexpr unsigned hashBits = 22;
+// Chain heads: files packed on their own are mostly far smaller than the window, and a small
+// table stays in the cache; a solid chain fills the window, and needs enough heads that its
+// chains hold few positions of other 4-byte strings (look-ups that miss the cache and find
+// nothing).
+inline constexpr unsigned hashBits = 18;
+inline constexpr unsigned solidHashBits = 22;
 inline constexpr unsigned nearHashBits = 14;
 inline constexpr unsigned bucketBits = 16;
 inline constexpr std::uint32_t noPosition = 0xFFFFFFFFu;
@@ -182,6 +185,7 @@ struct Lz29Encoder::State {
     // the newest few positions of a hash, kept side by side in one bucket so that a look-up
     // touches one cache line. 3-byte matches are only worth coding close by, so the last
     // position of each 3-byte hash is enough for them.
+    unsigned headBits;
     std::vector<std::uint32_t> head;
     std::vector<std::uint32_t> prev;
     std::vector<BucketEntry> buckets;
@@ -207,10 +211,10 @@ struct Lz29Encoder::State {
     std::array<std::uint32_t, lowDistanceSymbols> lowFreq{};
     std::array<std::uint32_t, repeatLengthSymbols> repeatFreq{};
 
-    explicit State(const LzLevel& chosen) : level(chosen)
+    State(const LzLevel& chosen, bool solid) : level(chosen), headBits(solid ? solidHashBits : hashBits)
     {
         if (level.costBased) {
-            head.assign(1u << hashBits, noPosition);
+            head.assign(1u << headBits, noPosition);
             prev.assign(windowSize, noPosition);
         } else {
             buckets.assign(std::size_t{level.chainDepth} << bucketBits, BucketEntry{noPosition, 0});
@@ -251,7 +255,7 @@ struct Lz29Encoder::State {
         return (key * 2654435761u) >> (32 - bits);
     }
 
-    std::uint32_t hash4At(std::uint32_t p) const { return hash4(key4At(p), hashBits); }
+    std::uint32_t hash4At(std::uint32_t p) const { return hash4(key4At(p), headBits); }
 
     std::uint32_t hash3At(std::uint32_t p) const
     {

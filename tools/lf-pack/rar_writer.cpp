@@ -38,7 +38,7 @@ std::uint8_t methodFor(int level)
 RarWriter::RarWriter(const PackOptions& options)
     : options_(options),
       encoder_(options.level > 0
-                   ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level))
+                   ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level), options.solid)
                    : nullptr),
       trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr)
 {
