@@ -67,9 +67,9 @@ check exits 1 when it finds an error (with --strict: anything), else 0. build re
 findings as warnings and packs anyway; with --strict they are errors and nothing is written.
 
 How build compresses: each file goes through the format's standard filters where its bytes
-call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files, x86
-program images, records of a fixed size such as vertex and index arrays), each only where it
-makes the file smaller; the player's unpacker undoes them.
+call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
+that packs smaller, x86 program images, records of a fixed size such as vertex and index
+arrays); the player's unpacker undoes them.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside
