@@ -277,6 +277,10 @@ int build(const Options& o)
 
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);
+    std::uint64_t contentBytes = 0;
+    for (const ContentFile& file : files)
+        contentBytes += file.size;
+    writer.reserve(contentBytes);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ContentFile& file = files[i];
@@ -288,9 +292,9 @@ int build(const Options& o)
                          file.archiveName.c_str(), megabytes(data.size()).c_str(),
                          megabytes(size).c_str());
     }
-    const auto archive = writer.finish();
+    auto archive = writer.finish();
     const std::size_t archiveSize = archive.size();
-    writeShow(player, appendedData(archive), output);
+    writeShow(player, appendedData(std::move(archive)), output);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (o.verify)
