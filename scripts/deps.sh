@@ -10,9 +10,10 @@ packages=(
   libsndfile1-dev
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libassimp-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  libgtk-3-dev libx11-dev libxtst-dev
 )
 
 missing=()

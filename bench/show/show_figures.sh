@@ -2,16 +2,20 @@
 # Speed of the packed sample show on this machine's OpenGL (Mesa llvmpipe without a GPU),
 # headless on the fixed clock without capture: wall time, presented frames and frames per
 # second for each player given, run by turns so that a busy machine weighs on all of them
-# alike. Players compared this way must carry the same show.
+# alike, with the fragments that passed their tests and the draws of an average frame (from the
+# device's LUMENFORGE_FRAME_STATS report). With --perf, one more run of each under perf tells the
+# share of CPU time spent in the player's own code (its executable, against the GL driver, its
+# compiled shaders and the rest). Players compared this way must carry the same show.
 # Usage: bench/show/show_figures.sh [options] player...
 #   --mode WxH       display mode (default 1280x720)
 #   --samples N      multisampling asked for, as the settings dialog remembers it (default 0)
 #   --fps N          the fixed clock's frame rate (default 60)
 #   --frames N       stop after N presented frames (default: the whole show)
 #   --runs N         runs of each player (default 3)
+#   --perf           also the share of CPU time in the player's own code (needs perf)
 # The music must lie in the current directory, as the player looks for it there.
 set -euo pipefail
-mode=1280x720 samples=0 fps=60 frames=0 runs=3
+mode=1280x720 samples=0 fps=60 frames=0 runs=3 perf=0
 while [ $# -gt 0 ]; do
   case $1 in
     --mode) mode=$2; shift 2 ;;
@@ -19,6 +23,7 @@ while [ $# -gt 0 ]; do
     --fps) fps=$2; shift 2 ;;
     --frames) frames=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
+    --perf) perf=1; shift ;;
     --*) echo "show_figures: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -46,15 +51,22 @@ cat >"$config/lumenforge/registry.ini" <<INI
 "Last Multisampling"=$(hex_words "$samples")
 INI
 
-# One run: "<seconds> <frames>"; frames counted from the fixed clock's show time when the
-# run is not cut short.
+# Runs a player headless on the fixed clock with frame statistics, stderr to $1.
+play() {
+  local log=$1
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy \
+    LUMENFORGE_SETTINGS=accept LUMENFORGE_FIXED_FPS="$fps" LUMENFORGE_FRAME_STATS=1 \
+    ${frames:+LUMENFORGE_MAX_FRAMES=$frames} "$@" 2>"$log" >/dev/null || true
+}
+
+# One run: "<seconds> <frames> <fragments per frame> <draws per frame>"; frames counted from the
+# fixed clock's show time when the run is not cut short.
 run_once() {
   local player=$1 log start end
   log=$(mktemp)
   start=$(date +%s.%N)
-  env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy \
-    LUMENFORGE_SETTINGS=accept LUMENFORGE_FIXED_FPS="$fps" \
-    ${frames:+LUMENFORGE_MAX_FRAMES=$frames} "$player" 2>"$log" >/dev/null || true
+  play "$log" "$player"
   end=$(date +%s.%N)
   local count=$frames
   if [ "$frames" -eq 0 ]; then
@@ -62,25 +74,45 @@ run_once() {
     count=$(grep -aoE 'Execution stops at [0-9]+:[0-9]{2}:[0-9]{3}' "$log" | tail -n1 |
       awk -v fps="$fps" '{split($4, t, ":"); print int((t[1] * 60 + t[2] + t[3] / 1000) * fps)}')
   fi
+  local stats
+  stats=$(grep -aoE '[0-9]+ fragments per frame .* [0-9.]+ draws per frame' "$log" | tail -n1 |
+    awk '{print $1, $(NF-3)}')
   rm -f "$log"
-  echo "$start $end ${count:-0}" | awk '{printf "%.2f %d\n", $2 - $1, $3}'
+  echo "$start $end ${count:-0} ${stats:-0 0}" | awk '{printf "%.2f %d %s %s\n", $2 - $1, $3, $4, $5}'
+}
+
+# Share of CPU samples (percent) in the player's own executable over one run under perf.
+own_code_share() {
+  local player=$1 data log
+  data=$(mktemp) log=$(mktemp)
+  play "$log" perf record -q -F 499 -o "$data" "$player"
+  perf report -i "$data" --no-children --sort dso --stdio 2>/dev/null |
+    awk -v dso="$(basename "$player")" '$2 == dso {gsub("%", "", $1); share += $1}
+      END {printf "%.2f\n", share}'
+  rm -f "$data" "$log"
 }
 
 [ "$frames" -eq 0 ] && frames=""
 printf '%s at %s, %s samples, fixed %s fps%s, %s runs each\n' "show" "$mode" "$samples" "$fps" \
   "${frames:+, first $frames frames}" "$runs"
-declare -A times counts
+declare -A times counts fragments draws shares
 for ((r = 1; r <= runs; r++)); do
   for player in "$@"; do
-    read -r seconds count < <(run_once "$player")
+    read -r seconds count fragment_count draw_count < <(run_once "$player")
     times[$player]+="$seconds "
-    counts[$player]=$count
+    counts[$player]=$count fragments[$player]=$fragment_count draws[$player]=$draw_count
   done
 done
-printf '%-40s %8s %8s %8s %8s\n' player frames "best s" "worst s" "best fps"
+if [ "$perf" -eq 1 ]; then
+  for player in "$@"; do shares[$player]=$(own_code_share "$player"); done
+fi
+printf '%-32s %7s %8s %8s %8s %11s %7s %6s\n' player frames "best s" "worst s" "best fps" \
+  "frags/frame" "draws" "own %"
 for player in "$@"; do
-  echo "${times[$player]}" | awk -v p="$player" -v n="${counts[$player]}" '{
+  echo "${times[$player]}" | awk -v p="$player" -v n="${counts[$player]}" \
+    -v f="${fragments[$player]}" -v d="${draws[$player]}" -v o="${shares[$player]:--}" '{
     best = $1; worst = $1
     for (i = 2; i <= NF; i++) { if ($i < best) best = $i; if ($i > worst) worst = $i }
-    printf "%-40s %8d %8.2f %8.2f %8.2f\n", p, n, best, worst, (best > 0 ? n / best : 0) }'
+    printf "%-32s %7d %8.2f %8.2f %8.2f %11d %7.1f %6s\n", p, n, best, worst,
+      (best > 0 ? n / best : 0), f, d, o }'
 done

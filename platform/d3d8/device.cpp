@@ -60,6 +60,7 @@ DeviceOptions DeviceOptions::fromEnvironment()
         options.captureDirectory = dir;
     options.maxFrames = positiveNumber("LUMENFORGE_MAX_FRAMES");
     options.loseEvery = positiveNumber("LUMENFORGE_LOSE_DEVICE_EVERY");
+    options.frameStats = positiveNumber("LUMENFORGE_FRAME_STATS") != 0;
     return options;
 }
 
@@ -137,6 +138,8 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    if (options_.frameStats)
+        frameStats_ = std::make_unique<FrameStats>();
     minimizeListener_ = win32::addMinimizeListener([this](HWND w, bool minimized) {
         if (w != window_)
             return;
@@ -156,6 +159,7 @@ Device::~Device()
     releaseBindings();
     releaseImplicitSurfaces();
     programs_ = ProgramCache();
+    frameStats_.reset();
     glDeleteSamplers(GLsizei(samplers_.size()), samplers_.data());
     glDeleteFramebuffers(1, &drawFramebuffer_);
     glDeleteFramebuffers(1, &readFramebuffer_);

@@ -24,6 +24,7 @@
 
 #include "platform/d3d8/device_state.h"
 #include "platform/d3d8/ffp_shader_gen.h"
+#include "platform/d3d8/frame_stats.h"
 #include "platform/d3d8/fvf_layout.h"
 #include "platform/d3d8/gl_context.h"
 #include "platform/d3d8/program_cache.h"
@@ -40,6 +41,7 @@ struct DeviceOptions {
     std::string captureDirectory;  // LUMENFORGE_CAPTURE: save each presented frame here
     unsigned maxFrames = 0;        // LUMENFORGE_MAX_FRAMES: close the window after this many
     unsigned loseEvery = 0;        // LUMENFORGE_LOSE_DEVICE_EVERY: lose the device every N frames
+    bool frameStats = false;       // LUMENFORGE_FRAME_STATS: report fragments and draws per frame
 
     static DeviceOptions fromEnvironment();
 };
@@ -231,6 +233,7 @@ private:
     D3DDEVICE_CREATION_PARAMETERS creation_;
     HWND window_;
     DeviceOptions options_;
+    std::unique_ptr<FrameStats> frameStats_;  // with options_.frameStats only
     D3DPRESENT_PARAMETERS params_{};
 
     Surface* backBuffer_ = nullptr;

@@ -591,6 +591,8 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
     vertexStreamOffset_ = offset + vertexBytes;
     const GLint first = GLint(offset / stride);
     const GLenum mode = primitiveMode(type);
+    if (frameStats_)
+        frameStats_->countDraw();
     if (!indices) {
         glDrawArrays(mode, first, GLsizei(count));
         return D3D_OK;

@@ -116,6 +116,8 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
         return D3D_OK;
     win32::virtualClockAdvanceFrame();
     ++presentedFrames_;
+    if (frameStats_)
+        frameStats_->framePresented();
     if (options_.maxFrames && presentedFrames_ == options_.maxFrames)
         win32::requestClose(window_);
     if (options_.loseEvery && presentedFrames_ % options_.loseEvery == 0)

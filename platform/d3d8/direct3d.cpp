@@ -134,8 +134,16 @@ Direct3D8* Direct3D8::create()
                 sizes.emplace_back(UINT(mode.w), UINT(mode.h));
                 rates.push_back(UINT(mode.refresh_rate));
             }
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             d3d->desktop_ = {UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), D3DFMT_X8R8G8B8};
+            // A full-screen device covers the desktop and Present scales its back buffer onto
+            // it, so every standard size the desktop holds is a usable mode too.
+            for (const auto& [width, height] : fixedSizes())
+                if (width <= d3d->desktop_.Width && height <= d3d->desktop_.Height) {
+                    sizes.emplace_back(width, height);
+                    rates.push_back(d3d->desktop_.RefreshRate);
+                }
+        }
     }
     if (sizes.empty()) {
         sizes = fixedSizes();

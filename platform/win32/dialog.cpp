@@ -1,10 +1,12 @@
 #include "platform/win32/dialog.h"
 
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog_host.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/message.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resources.h"
+#include "platform/win32/sdl_bridge.h"
 #include "platform/win32/window_table.h"
 
 #include <cstdlib>
@@ -39,20 +41,28 @@ bool ended(HWND dialog)
     return found == dialogs.end() || found->second.ended;
 }
 
-// Dialog units to pixels for 8-point "MS Shell Dlg", whose average character is 6 x 13
-// pixels: a horizontal unit is a quarter of the width, a vertical unit an eighth of the
-// height (rounded as Win32 rounds).
-int pixelsAcross(int units)
+// The headless host's base units: 8-point "MS Shell Dlg", whose average character is 6 x 13
+// pixels.
+constexpr DialogBaseUnits kHeadlessBaseUnits{6, 13};
+
+// The graphical host runs a dialog when there is a display it can open, unless
+// LUMENFORGE_SETTINGS asks for the automatic answers.
+bool graphicalHostWanted()
 {
-    return (units * 6 + 2) / 4;
+    const char* setting = std::getenv("LUMENFORGE_SETTINGS");
+    return !(setting && *setting) && hasDisplay() && graphicalDialogsAvailable();
 }
 
-int pixelsDown(int units)
-{
-    return (units * 13 + 4) / 8;
-}
+// Dialog units to pixels: a horizontal unit is a quarter of the average character width, a
+// vertical unit an eighth of the character height (rounded as Win32 rounds).
+struct DialogScale {
+    DialogBaseUnits units;
+    int across(int dialogUnits) const { return (dialogUnits * units.width + 2) / 4; }
+    int down(int dialogUnits) const { return (dialogUnits * units.height + 4) / 8; }
+};
 
-HWND createDialog(HINSTANCE instance, const DialogTemplate& layout, HWND owner, DLGPROC procedure)
+HWND createDialog(HINSTANCE instance, const DialogTemplate& layout, HWND owner, DLGPROC procedure,
+                  const DialogScale& scale)
 {
     const WindowClass* dialogClass = findWindowClass(kDialogClass);
     auto record = std::make_unique<WindowRecord>();
@@ -62,7 +72,7 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& layout, HWND owner, 
     record->style = layout.style & ~WS_VISIBLE;
     record->parent = owner;
     record->instance = instance;
-    record->rect = RECT{0, 0, pixelsAcross(layout.width), pixelsDown(layout.height)};
+    record->rect = RECT{0, 0, scale.across(layout.width), scale.down(layout.height)};
     record->isDialog = true;
     record->dialogLongs[DWLP_DLGPROC / sizeof(LONG_PTR)] = reinterpret_cast<LONG_PTR>(procedure);
     const HWND dialog = addWindow(std::move(record));
@@ -71,8 +81,8 @@ HWND createDialog(HINSTANCE instance, const DialogTemplate& layout, HWND owner, 
         // Template ids are 16-bit: IDC_STATIC is stored as 0xFFFF.
         const auto id = static_cast<std::uintptr_t>(static_cast<WORD>(item.id));
         const HWND control =
-            CreateWindowExA(0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, pixelsAcross(item.x),
-                            pixelsDown(item.y), pixelsAcross(item.width), pixelsDown(item.height), dialog,
+            CreateWindowExA(0, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, scale.across(item.x),
+                            scale.down(item.y), scale.across(item.width), scale.down(item.height), dialog,
                             reinterpret_cast<HMENU>(id), instance, nullptr);
         if (!control) {
             DestroyWindow(dialog);
@@ -117,8 +127,8 @@ void pressButton(HWND dialog, int id)
         SendMessageA(button, BM_CLICK, 0, 0);
 }
 
-// What the headless host does, in order, until the dialog has ended. There is no graphical
-// host yet, so a display changes nothing: GO! unless LUMENFORGE_SETTINGS=cancel.
+// What the headless host does, in order, until the dialog has ended: GO! unless
+// LUMENFORGE_SETTINGS=cancel.
 std::vector<std::function<void(HWND)>> hostActions()
 {
     const auto pressGo = [](HWND dialog) { pressButton(dialog, IDOK); };
@@ -130,19 +140,28 @@ std::vector<std::function<void(HWND)>> hostActions()
     return {pressGo, pressExit, close};
 }
 
-INT_PTR runModal(HWND dialog, LPARAM initParam)
+void runHeadless(HWND dialog)
 {
-    SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop(dialog)), initParam);
-    if (!ended(dialog)) {
-        ShowWindow(dialog, SW_SHOWNORMAL);
-        drainMessages(dialog);
-    }
     for (const auto& action : hostActions()) {
         if (ended(dialog))
             break;
         action(dialog);
         drainMessages(dialog);
     }
+}
+
+INT_PTR runModal(HWND dialog, const DialogTemplate& layout, LPARAM initParam, bool graphical)
+{
+    SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop(dialog)), initParam);
+    if (!ended(dialog)) {
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        drainMessages(dialog);
+    }
+    if (graphical && !ended(dialog))
+        runGraphicalDialog(dialog, layout,
+                           ModalLoop{[dialog] { return ended(dialog); }, [dialog] { drainMessages(dialog); }});
+    else
+        runHeadless(dialog);
     ModalState& state = modalDialogs()[dialog];
     if (!state.ended) {
         // A procedure that ignores every way out is ended as cancelled; nobody could answer it.
@@ -169,7 +188,10 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DL
         SetLastError(win32::kErrorResourceNameNotFound);
         return -1;
     }
-    const HWND dialog = win32::createDialog(instance, *layout, parent, procedure);
+    const bool graphical = win32::graphicalHostWanted();
+    const win32::DialogScale scale{graphical ? win32::measureDialogFont(layout->fontName, layout->pointSize)
+                                             : win32::kHeadlessBaseUnits};
+    const HWND dialog = win32::createDialog(instance, *layout, parent, procedure, scale);
     if (!dialog)
         return -1;
     // The owner takes no input while its modal dialog runs.
@@ -177,7 +199,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DL
     if (ownerWasEnabled)
         EnableWindow(parent, FALSE);
     win32::modalDialogs()[dialog] = {};
-    const INT_PTR result = win32::runModal(dialog, initParam);
+    const INT_PTR result = win32::runModal(dialog, *layout, initParam, graphical);
     win32::modalDialogs().erase(dialog);
     DestroyWindow(dialog);
     if (ownerWasEnabled)

@@ -3,12 +3,14 @@
 // controls they hold: push buttons, group boxes, static text and owner-drawn pictures, and
 // drop-down combo boxes.
 //
-// DialogBoxParamA runs the dialog through the dialog host: it creates the dialog and its
-// controls in memory, sends WM_INITDIALOG, shows the dialog (owner-drawn controls receive
-// WM_DRAWITEM), then presses a button as the user would and returns what EndDialog was given.
-// The host presses GO! (IDOK); when that button is disabled or the procedure does not end the
-// dialog, it presses Exit (IDCANCEL), then closes the dialog. LUMENFORGE_SETTINGS=cancel makes
-// it press Exit first. (LUMENFORGE_SETTINGS=accept, or no display, is the GO! case.)
+// DialogBoxParamA creates the dialog and its controls, sends WM_INITDIALOG and shows the
+// dialog (owner-drawn controls receive WM_DRAWITEM), then lets a host answer it and returns
+// what EndDialog was given. With a display the graphical host (dialog_host.h) shows it as a
+// window, laid out with the measured template font, and the user answers. Without one, where
+// the toolkit cannot open the display, or with LUMENFORGE_SETTINGS set, the headless host
+// presses a button as the user would: GO! (IDOK); when that button is disabled or the
+// procedure does not end the dialog, Exit (IDCANCEL), then it closes the dialog.
+// LUMENFORGE_SETTINGS=cancel makes it press Exit first.
 #include "platform/win32/win32_types.h"
 
 using DLGPROC = INT_PTR (*)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -160,6 +160,16 @@ void releaseWindowSurface(HWND window)
     table.windowSurfaces.erase(found);
 }
 
+std::optional<SurfacePixels> windowSurfacePixels(HWND window)
+{
+    const GdiTable& table = gdi();
+    const auto found = table.windowSurfaces.find(window);
+    const Bitmap* surface = found == table.windowSurfaces.end() ? nullptr : findObject<Bitmap>(found->second);
+    if (!surface)
+        return std::nullopt;
+    return SurfacePixels{surface->width, surface->height, surface->pixels};
+}
+
 std::optional<DecodedImage> decodeResource(ResourceKind kind, WORD id)
 {
     const std::span<const BYTE> file = findResource(kind, id);

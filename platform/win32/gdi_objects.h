@@ -16,6 +16,15 @@ void releaseWindowDc(HDC dc);
 // Frees the surface a window's drawing has used (DestroyWindow).
 void releaseWindowSurface(HWND window);
 
+// A copy of what has been drawn into a window's surface (the graphical dialog host shows it).
+struct SurfacePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, rows from the top
+};
+// Nothing when the window has never been drawn into.
+std::optional<SurfacePixels> windowSurfacePixels(HWND window);
+
 struct DecodedImage {
     int width = 0;
     int height = 0;

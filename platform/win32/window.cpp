@@ -3,6 +3,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi_objects.h"
 #include "platform/win32/message.h"
+#include "platform/win32/monitors.h"
 #include "platform/win32/sdl_bridge.h"
 #include "platform/win32/window_table.h"
 
@@ -59,6 +60,18 @@ Uint32 sdlFlagsFor(DWORD style, DWORD exStyle)
     return flags;
 }
 
+// The display a window at the default position opens on: the one the last dialog was shown on.
+int defaultDisplay()
+{
+    std::vector<RECT> displays;
+    for (int i = 0, count = SDL_GetNumVideoDisplays(); i < count; ++i) {
+        SDL_Rect bounds{};
+        SDL_GetDisplayBounds(i, &bounds);
+        displays.push_back(RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h});
+    }
+    return displayIndexFor(displays, dialogMonitor());
+}
+
 bool createSdlWindow(WindowRecord& record, int x, int y, int width, int height)
 {
     if (!initSdlVideo())
@@ -71,8 +84,9 @@ bool createSdlWindow(WindowRecord& record, int x, int y, int width, int height)
     }
     if (height <= 0)
         height = kDefaultHeight;
-    const int sdlX = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
-    const int sdlY = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
+    const int onDefaultDisplay = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(defaultDisplay())) : 0;
+    const int sdlX = x == CW_USEDEFAULT ? onDefaultDisplay : x;
+    const int sdlY = x == CW_USEDEFAULT ? onDefaultDisplay : y;
     record.sdl = SDL_CreateWindow(record.text.c_str(), sdlX, sdlY, width, height, sdlFlagsFor(record.style, record.exStyle));
     if (!record.sdl)
         return false;

@@ -10,7 +10,8 @@ float rowLength(const D3DXMATRIX& m, int row)
     return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
 }
 
-// The unit quaternion q whose D3DXMatrixRotationQuaternion is the rotation r, with w >= 0.
+} // namespace
+
 D3DXQUATERNION quaternionOf(const D3DXMATRIX& r)
 {
     const float trace = r._11 + r._22 + r._33;
@@ -38,8 +39,6 @@ D3DXQUATERNION quaternionOf(const D3DXMATRIX& r)
     }
     return q.w < 0 ? D3DXQUATERNION(-q.x, -q.y, -q.z, -q.w) : q;
 }
-
-} // namespace
 
 D3DXMATRIX restMatrix(const TransformDefaults& transform)
 {

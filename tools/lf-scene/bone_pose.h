@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+// The unit quaternion q whose D3DXMatrixRotationQuaternion is the rotation r, with w >= 0.
+D3DXQUATERNION quaternionOf(const D3DXMATRIX& r);
 // S x R x T of a transform default block, as the loader builds a bone's offset matrix.
 D3DXMATRIX restMatrix(const TransformDefaults& transform);
 // The object's rest matrix times its parents' up to a root; the chain must end at a root.

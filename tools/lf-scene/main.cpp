@@ -2,11 +2,14 @@
 // file back to JSON.
 #include "json_layout.h"
 #include "mesh_json.h"
+#include "model_import.h"
 #include "scene_json.h"
 #include "scene_output.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -17,6 +20,8 @@ namespace {
 const char* const usage = R"(Usage:
   lf-scene build SCENE.json [-o FOLDER]   scene description -> SCENE.scn and its geometry files
   lf-scene dump FILE [-o FILE.json]       a scene or geometry file -> JSON
+  lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
+                                          a glTF, FBX, OBJ, COLLADA... model -> a scene
   lf-scene COMMAND --help                 the command in detail (build: the JSON form)
   lf-scene --help
 
@@ -97,6 +102,30 @@ are not in the scene file: write them into scenes.bin with lf-props (a "SceneLis
 "ScenePack" records).
 )";
 
+const char* const importUsage
+    = R"(Usage: lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
+
+Reads a model (glTF 2.0, FBX, OBJ with its MTL, COLLADA and the other formats the model
+importer knows) and writes into FOLDER:
+  NAME.json           the scene description (lf-scene build NAME.json rebuilds after edits)
+  NAME.scn            the scene file, and one .geo geometry file per mesh part
+  NAME.scenes.json    a "SceneList" for lf-props with the scene's "ScenePack": the specular,
+                      emissive and opacity of its materials
+  NAME.textures.json  a "TextureList" for lf-props, and the textures beside it (copied, or
+                      written out when the model embeds them)
+NAME is the model's file name without extension unless --scene gives it.
+
+  --fps N       ticks per second of animations that give none, and the rate of the keys
+                added where euler angles cannot follow a rotation between two keys (30)
+  --scale S     multiplies every length (1)
+  --up y|z      the model's up axis (y); models are right-handed, the player left-handed
+
+Nodes become objects with the same names, meshes parts of at most 65535 vertices and
+triangles, skinned meshes parts of at most four bones, cameras and lights objects aimed at a
+target node; node animation becomes tracks, looping after the longest animation. What the
+player cannot show is left out with a warning naming the node or material.
+)";
+
 const char* const dumpUsage = R"(Usage: lf-scene dump FILE [-o FILE.json]
 
 Prints a scene file as the scene description that builds it again (see lf-scene build --help;
@@ -108,35 +137,37 @@ meshes appear by their geometry name), or a geometry file as an inline "mesh" ({
 // Prints a command's own usage for COMMAND --help; none when the line asks for nothing else.
 std::optional<int> commandHelp(int argc, char** argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "build") != 0 && std::strcmp(argv[1], "dump") != 0)) {
+    if (argc < 3
+        || (std::strcmp(argv[1], "build") != 0 && std::strcmp(argv[1], "dump") != 0
+            && std::strcmp(argv[1], "import") != 0)) {
         return std::nullopt;
     }
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << (std::strcmp(argv[1], "build") == 0 ? buildUsage : dumpUsage);
+            std::cout << (std::strcmp(argv[1], "build") == 0 ? buildUsage
+                    : std::strcmp(argv[1], "dump") == 0      ? dumpUsage
+                                                             : importUsage);
             return 0;
         }
     }
     return std::nullopt;
 }
 
-int build(const std::string& input, std::string folder)
+SceneBuild sceneFromText(const std::string& input, const std::string& text)
 {
-    const std::string text = readWholeFile(input);
-    SceneBuild scene;
     try {
-        scene = sceneAt(parseJsonText(text));
+        return sceneAt(parseJsonText(text));
     } catch (const JsonSyntaxError& error) {
         throw ToolError(input + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": "
             + error.what());
     } catch (const JsonPathError& error) {
         throw ToolError(input + ": " + (error.path.empty() ? "" : error.path + ": ") + error.what());
     }
-    const std::filesystem::path source(input);
-    if (folder.empty()) {
-        folder = source.has_parent_path() ? source.parent_path().string() : ".";
-    }
-    const std::string sceneName = source.stem().string() + ".scn";
+}
+
+void writeScene(const std::string& input, const SceneBuild& scene, const std::string& sceneName,
+    const std::string& folder)
+{
     for (const GeometryOutput& geometry : scene.geometries) {
         if (geometry.name == sceneName) {
             throw ToolError(
@@ -148,6 +179,16 @@ int build(const std::string& input, std::string folder)
     std::cerr << "lf-scene: wrote " << (std::filesystem::path(folder) / files[0].name).string() << " ("
               << files[0].bytes.size() << " bytes) and " << files.size() - 1 << " geometry file"
               << (files.size() == 2 ? "" : "s") << "\n";
+}
+
+int build(const std::string& input, std::string folder)
+{
+    const SceneBuild scene = sceneFromText(input, readWholeFile(input));
+    const std::filesystem::path source(input);
+    if (folder.empty()) {
+        folder = source.has_parent_path() ? source.parent_path().string() : ".";
+    }
+    writeScene(input, scene, source.stem().string() + ".scn", folder);
     return 0;
 }
 
@@ -175,12 +216,114 @@ int dump(const std::string& input, const std::string& output)
     throw ToolError(input + ": " + problem);
 }
 
+struct ImportLine {
+    std::string model;
+    std::string folder;
+    ImportOptions options;
+};
+
+// lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]; a message
+// naming the first thing wrong, or none.
+std::optional<std::string> readImportLine(int argc, char** argv, ImportLine& line)
+{
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option.size() > 1 && option[0] == '-' && i + 1 >= argc) {
+            return option + " needs a value";
+        }
+        const std::string value = option[0] == '-' ? argv[++i] : "";
+        char* end = nullptr;
+        if (option == "-o") {
+            line.folder = value;
+        } else if (option == "--scene") {
+            line.options.sceneName = value;
+        } else if (option == "--fps") {
+            const long fps = std::strtol(value.c_str(), &end, 10);
+            if (*end != 0 || fps < 1 || fps > 1000) {
+                return "--fps takes a whole number of frames per second, 1 to 1000, not \"" + value + "\"";
+            }
+            line.options.fps = static_cast<int>(fps);
+        } else if (option == "--scale") {
+            line.options.scale = std::strtof(value.c_str(), &end);
+            if (*end != 0 || !(line.options.scale > 0) || std::isinf(line.options.scale)) {
+                return "--scale takes a number above 0, not \"" + value + "\"";
+            }
+        } else if (option == "--up") {
+            if (value != "y" && value != "z") {
+                return "--up takes y or z, not \"" + value + "\"";
+            }
+            line.options.zUp = value == "z";
+        } else if (option[0] == '-') {
+            return "unknown option " + option + " (-o, --scene, --fps, --scale, --up)";
+        } else if (line.model.empty()) {
+            line.model = option;
+        } else {
+            return "one model at a time (\"" + line.model + "\" and \"" + option + "\")";
+        }
+    }
+    if (line.model.empty() || line.folder.empty()) {
+        return "import needs a MODEL and -o FOLDER";
+    }
+    if (line.options.sceneName.empty()) {
+        line.options.sceneName = std::filesystem::path(line.model).stem().string();
+    }
+    return std::nullopt;
+}
+
+void writeTextures(const std::vector<TextureOutput>& textures, const std::string& folder)
+{
+    for (const TextureOutput& texture : textures) {
+        const std::string path = (std::filesystem::path(folder) / texture.name).string();
+        if (texture.copyFrom.empty()) {
+            writeWholeFile(path, std::string(texture.bytes.begin(), texture.bytes.end()));
+        } else if (!std::filesystem::exists(path) || !std::filesystem::equivalent(texture.copyFrom, path)) {
+            writeWholeFile(path, readWholeFile(texture.copyFrom));
+        }
+    }
+}
+
+int import(const ImportLine& line)
+{
+    ModelImport model = importModel(line.model, line.options);
+    for (const std::string& warning : model.warnings) {
+        std::cerr << "lf-scene: warning: " << line.model << ": " << warning << "\n";
+    }
+    const std::filesystem::path folder(line.folder);
+    const std::string description = (folder / (line.options.sceneName + ".json")).string();
+    const std::string text = layoutJson(model.description);
+    SceneBuild scene = sceneFromText(description, text);
+    scene.geometries = std::move(model.geometries);
+    writeScene(description, scene, line.options.sceneName + ".scn", line.folder);
+    writeWholeFile(description, text);
+    writeWholeFile(
+        (folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));
+    if (!model.textures.empty()) {
+        writeWholeFile(
+            (folder / (line.options.sceneName + ".textures.json")).string(), layoutJson(model.textureList));
+        writeTextures(model.textures, line.folder);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (const std::optional<int> status = commandHelp(argc, argv)) {
         return *status;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "import") == 0) {
+        ImportLine line;
+        if (const std::optional<std::string> problem = readImportLine(argc, argv, line)) {
+            std::cerr << "lf-scene: " << *problem << "\n" << usage;
+            return 2;
+        }
+        try {
+            return import(line);
+        } catch (const ToolError& error) {
+            std::cerr << "lf-scene: " << error.what() << "\n";
+            return 1;
+        }
     }
     ToolCommandLine line;
     if (const std::optional<int> status

@@ -1,5 +1,5 @@
-// Device loss, Reset's rule on D3DPOOL_DEFAULT resources, frame capture, the frame limit and
-// multisampled back buffers.
+// Device loss, Reset's rule on D3DPOOL_DEFAULT resources, frame capture, the frame limit,
+// frame statistics and multisampled back buffers.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -175,6 +175,28 @@ TEST_F(DeviceLifeTest, CaptureSavesEachFrameAndTheFrameLimitClosesTheWindow)
     EXPECT_TRUE(closeRequested);
     close();
     std::filesystem::remove_all(dir);
+}
+
+// Fragments are counted over every pass of a frame (two quads here, one drawn over the other),
+// and the blanking present between frames counts as no frame.
+TEST_F(DeviceLifeTest, FrameStatsCountFragmentsAndDrawsPerPresentedFrame)
+{
+    ScopedEnv stats("LUMENFORGE_FRAME_STATS", "1");
+    DeviceSetup setup;
+    setup.width = 32;
+    setup.height = 16;
+    open(setup);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        drawQuad(0, 0, 32, 16, 0xFFFF0000);
+        drawQuad(0, 0, 8, 4, 0xFF00FF00);
+        ASSERT_EQ(presentScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    close();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "d3d8: frame stats: 3 frames, 544 fragments per frame (peak 544), "
+              "2.0 draws per frame\n");
 }
 
 TEST_F(DeviceLifeTest, MultisampledBackBufferIsResolvedWhenPresented)

@@ -2,15 +2,12 @@
 // scene around the mirror, in the direction the mirror turns the view, with the camera
 // looking along a world axis other than the cube's own.
 #include "scene/model/mesh_object.h"
-#include "scene/model/scene_library.h"
-#include "tests/unit/effects/effect_fixture.h"
 #include "tests/unit/scene/render/scene_builder.h"
+#include "tests/unit/scene/render/scene_pixel_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -20,44 +17,12 @@ using d3d8test::colourNear;
 constexpr float quarterTurn = D3DX_PI / 2;
 constexpr float eighthTurn = D3DX_PI / 4;
 
-class EnvironmentPixels : public lftest::EffectPixelTest {
+class EnvironmentPixels : public lftest::ScenePixelTest {
 protected:
     void SetUp() override
     {
-        EffectPixelTest::SetUp();
-        const std::vector<D3DCOLOR> white(4, 0xFFFFFFFF);
-        openShow({ 5 }, 0, { { "white.tga", lftest::tgaPicture(2, 2, white) } }, {}, 1);
-        makeSquare();
-    }
-
-    void TearDown() override
-    {
-        scene.reset();
-        for (IUnknown* buffer : std::initializer_list<IUnknown*> { vertexBuffer, indexBuffer })
-            if (buffer)
-                buffer->Release();
-        EffectPixelTest::TearDown();
-    }
-
-    // A 2 x 2 square in the xy plane facing -z.
-    void makeSquare()
-    {
-        const SceneVertex vertices[4]
-            = { { { -1, -1, 0 }, { 0, 0, -1 }, 0, 1 }, { { 1, -1, 0 }, { 0, 0, -1 }, 1, 1 },
-                  { { -1, 1, 0 }, { 0, 0, -1 }, 0, 0 }, { { 1, 1, 0 }, { 0, 0, -1 }, 1, 0 } };
-        const WORD indices[6] = { 0, 2, 1, 1, 2, 3 };
-        device->CreateVertexBuffer(sizeof vertices, 0, plainMeshFvf, D3DPOOL_MANAGED, &vertexBuffer);
-        device->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer);
-        ASSERT_NE(vertexBuffer, nullptr);
-        ASSERT_NE(indexBuffer, nullptr);
-        BYTE* data = nullptr;
-        vertexBuffer->Lock(0, 0, &data, 0);
-        std::memcpy(data, vertices, sizeof vertices);
-        vertexBuffer->Unlock();
-        indexBuffer->Lock(0, 0, &data, 0);
-        std::memcpy(data, indices, sizeof indices);
-        indexBuffer->Unlock();
-        square = { vertexBuffer, indexBuffer, plainMeshFvf, 0, 4, 0, 6, 1.4142136f };
+        ScenePixelTest::SetUp();
+        openSceneShow(1);
     }
 
     // A camera looking along world +X (so camera space and world space differ), six sprites
@@ -97,11 +62,6 @@ protected:
     }
 
     static constexpr D3DCOLOR sideColours[6] = { 0xFF0000, 0x00FFFF, 0x00FF00, 0xFF00FF, 0x0000FF, 0xFFFF00 };
-
-    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
-    IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    GeometryEntry square;
-    std::optional<Scene> scene;
 };
 
 D3DXMATRIX turnYThenZ(float y, float z)
@@ -127,9 +87,7 @@ TEST_F(EnvironmentPixels, TheMirrorShowsWhatLiesWhereItTurnsTheView)
     };
     for (const auto& c : cases) {
         build(turnYThenZ(c.aboutY, c.aboutZ));
-        beginFrame(0x000000);
-        scene->render(0, 0, 0);
-        const std::vector<DWORD> pixels = endFrame();
+        const std::vector<DWORD> pixels = drawScene(0x000000, 0);
         EXPECT_TRUE(colourNear(at(pixels, width / 2, height / 2) & 0xFFFFFF, sideColours[c.side]))
             << c.aboutY << " " << c.aboutZ;
     }

@@ -1,62 +1,27 @@
 // What a viewer sees of a scene drawn through Scene::render on the real (off-screen GL)
 // device: a lit, textured mesh in its material's colour, and fog that thickens with distance.
 #include "scene/model/mesh_object.h"
-#include "scene/model/scene_library.h"
-#include "tests/unit/effects/effect_fixture.h"
 #include "tests/unit/scene/render/scene_builder.h"
+#include "tests/unit/scene/render/scene_pixel_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace {
 
 using d3d8test::colourNear;
 
-class ScenePixels : public lftest::EffectPixelTest {
+class ScenePixels : public lftest::ScenePixelTest {
 protected:
     void SetUp() override
     {
-        EffectPixelTest::SetUp();
-        const std::vector<D3DCOLOR> white(4, 0xFFFFFFFF);
-        openShow({ 5 }, 0, { { "white.tga", lftest::tgaPicture(2, 2, white) } });
-        makeSquare();
+        ScenePixelTest::SetUp();
+        openSceneShow();
         scene.emplace("test");
         scene->loopLength = 1000;
         lftest::addCamera(*scene, { 0, 0, -10 }, { 0, 0, 0 }, 100.0f);
-    }
-
-    void TearDown() override
-    {
-        scene.reset();
-        for (IUnknown* buffer : std::initializer_list<IUnknown*> { vertexBuffer, indexBuffer })
-            if (buffer)
-                buffer->Release();
-        EffectPixelTest::TearDown();
-    }
-
-    // A 2 x 2 square in the xy plane facing -z, as one geometry of the shared buffers.
-    void makeSquare()
-    {
-        const SceneVertex vertices[4]
-            = { { { -1, -1, 0 }, { 0, 0, -1 }, 0, 1 }, { { 1, -1, 0 }, { 0, 0, -1 }, 1, 1 },
-                  { { -1, 1, 0 }, { 0, 0, -1 }, 0, 0 }, { { 1, 1, 0 }, { 0, 0, -1 }, 1, 0 } };
-        const WORD indices[6] = { 0, 2, 1, 1, 2, 3 }; // clockwise as seen from -z
-        device->CreateVertexBuffer(sizeof vertices, 0, plainMeshFvf, D3DPOOL_MANAGED, &vertexBuffer);
-        device->CreateIndexBuffer(sizeof indices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indexBuffer);
-        ASSERT_NE(vertexBuffer, nullptr);
-        ASSERT_NE(indexBuffer, nullptr);
-        BYTE* data = nullptr;
-        vertexBuffer->Lock(0, 0, &data, 0);
-        std::memcpy(data, vertices, sizeof vertices);
-        vertexBuffer->Unlock();
-        indexBuffer->Lock(0, 0, &data, 0);
-        std::memcpy(data, indices, sizeof indices);
-        indexBuffer->Unlock();
-        square = { vertexBuffer, indexBuffer, plainMeshFvf, 0, 4, 0, 6, 1.4142136f };
     }
 
     // The square at `position`, scaled by `size`, with material `material`.
@@ -71,17 +36,7 @@ protected:
         return mesh;
     }
 
-    std::vector<DWORD> drawFrame()
-    {
-        beginFrame(0x203040);
-        scene->render(0, 0, 0);
-        return endFrame();
-    }
-
-    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
-    IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    GeometryEntry square;
-    std::optional<Scene> scene;
+    std::vector<DWORD> drawFrame() { return drawScene(0x203040, 0); }
 };
 
 TEST_F(ScenePixels, LitTexturedMeshShowsItsMaterialColourUnderTheLightAndAmbient)

@@ -38,6 +38,9 @@ TEST_F(LfScene, HelpForTheToolAndEachCommand)
     const ToolRun dump = run("dump --help");
     EXPECT_EQ(dump.status, 0);
     EXPECT_NE(dump.output.find("Usage: lf-scene dump"), std::string::npos);
+    const ToolRun import = run("import --help");
+    EXPECT_EQ(import.status, 0);
+    EXPECT_NE(import.output.find("--up y|z      the model's up axis"), std::string::npos);
 }
 
 TEST_F(LfScene, BuildWritesTheSceneAndItsGeometryAndDumpBuildsBack)
