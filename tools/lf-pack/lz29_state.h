@@ -21,7 +21,9 @@ namespace lz29 {
 inline constexpr unsigned hashBits = 18;
 inline constexpr unsigned solidHashBits = 22;
 inline constexpr unsigned nearHashBits = 14;
-inline constexpr unsigned bucketBits = 16;
+// Buckets for the greedy parse: enough that a position survives a few MiB of other data often
+// enough for a far repeat to be caught once (the repeat distance then carries it on).
+inline constexpr unsigned bucketBits = 18;
 inline constexpr std::uint32_t noPosition = 0xFFFFFFFFu;
 inline constexpr unsigned maxMatch = 257;  // the longest length both match kinds can code
 // Kept well inside the window so that a copy never reaches bytes the unpacker has replaced.
