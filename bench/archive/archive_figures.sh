@@ -5,7 +5,9 @@
 # kind, and the player's archive load (DataArchive, timed inside the helper as the player loads
 # at start-up, so no program start-up is counted) against `unrar t` on the same descrambled
 # archive. With LF_PACK_BEFORE naming another lf-pack build, its sizes and speeds are listed
-# beside this one's.
+# beside this one's, each level of the two run one after the other. Speeds are given by the
+# clock and by the processor time used (user + system), which a busy shared machine disturbs
+# far less.
 #   Usage: bench/archive/archive_figures.sh [build-dir] [megabytes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,6 +19,7 @@ for tool in "$pack" "$helper"; do
   [ -x "$tool" ] || { echo "archive_figures: $tool is missing; build first" >&2; exit 1; }
 done
 command -v unrar >/dev/null || { echo "archive_figures: the unrar command is missing" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "archive_figures: /usr/bin/time is missing (the time package)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,35 +37,35 @@ seconds() { # the best of three runs of a command, in seconds
   echo "$best"
 }
 
-start=$(date +%s.%N)
-(cd "$work" && tar c content | gzip -9 > content.tar.gz)
-gzip_seconds=$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')
-gzip_bytes=$(stat -c %s "$work/content.tar.gz")
-row() { # label bytes seconds
-  printf '%-30s %12d %9.2f %9.2f  x%.3f gzip\n' "$1" "$2" "$3" \
-    "$(echo "$content_bytes $3" | awk '{print $1/1e6/$2}')" "$(echo "$2 $gzip_bytes" | awk '{print $1/$2}')"
-}
-timed() { # label output-file command...: runs the command, prints its row
-  local label=$1 output=$2 start
-  shift 2
+measure() { # command...: runs it, leaving its clock and processor seconds in $wall and $cpu
+  local start
   start=$(date +%s.%N)
-  "$@"
-  row "$label" "$(stat -c %s "$output")" "$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')"
+  /usr/bin/time -f "%U %S" -o "$work/times" "$@"
+  wall=$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')
+  cpu=$(awk 'END {print $1+$2}' "$work/times")
+}
+measure sh -c "cd '$work' && tar c content | gzip -9 > content.tar.gz"
+gzip_bytes=$(stat -c %s "$work/content.tar.gz")
+row() { # label bytes: the row of the last measured command
+  printf '%-30s %12d %9.2f %9.2f %9.2f %9.2f  x%.3f gzip\n' "$1" "$2" "$wall" \
+    "$(echo "$content_bytes $wall" | awk '{print $1/1e6/$2}')" "$cpu" \
+    "$(echo "$content_bytes $cpu" | awk '{print $1/1e6/$2}')" "$(echo "$2 $gzip_bytes" | awk '{print $1/$2}')"
 }
 archive_bytes() { echo $(( $(stat -c %s "$1") - $(stat -c %s "$work/player") - 4 )); }
 
-printf '%-30s %12s %9s %9s\n' "packing" "bytes" "seconds" "MB/s"
-row "tar c | gzip -9" "$gzip_bytes" "$gzip_seconds"
-timed "tar c | xz -9" "$work/content.tar.xz" sh -c "cd '$work' && tar c content | xz -9 > content.tar.xz"
+printf '%-30s %12s %9s %9s %9s %9s\n' "packing" "bytes" "seconds" "MB/s" "cpu s" "cpu MB/s"
+row "tar c | gzip -9" "$gzip_bytes"
+measure sh -c "cd '$work' && tar c content | xz -9 > content.tar.xz"
+row "tar c | xz -9" "$(stat -c %s "$work/content.tar.xz")"
 if command -v rar >/dev/null; then
-  timed "rar a -m5 -ma5 (RAR 5)" "$work/content.rar" sh -c "cd '$work' && rar a -m5 -ma5 -idq content.rar content >/dev/null"
+  measure sh -c "cd '$work' && rar a -m5 -ma5 -idq content.rar content >/dev/null"
+  row "rar a -m5 -ma5 (RAR 5)" "$(stat -c %s "$work/content.rar")"
 fi
-for binary in ${LF_PACK_BEFORE:+"$LF_PACK_BEFORE"} "$pack"; do
-  [ "$binary" = "$pack" ] && name="lf-pack" || name="before"
-  for options in "-0" "-1" "-2" "-3" "-5" "-5 --solid"; do
-    start=$(date +%s.%N)
-    "$binary" build "$work/content" --player "$work/player" -o "$work/show" --quiet --no-verify $options 2>/dev/null
-    row "$name $options" "$(archive_bytes "$work/show")" "$(echo "$start $(date +%s.%N)" | awk '{print $2-$1}')"
+for options in "-0" "-1" "-2" "-3" "-5" "-5 --solid"; do
+  for binary in ${LF_PACK_BEFORE:+"$LF_PACK_BEFORE"} "$pack"; do
+    [ "$binary" = "$pack" ] && name="lf-pack" || name="before"
+    measure "$binary" build "$work/content" --player "$work/player" -o "$work/show" --quiet --no-verify $options 2>/dev/null
+    row "$name $options" "$(archive_bytes "$work/show")"
     [ "$binary" = "$pack" ] && cp "$work/show" "$work/show$options"
   done
 done

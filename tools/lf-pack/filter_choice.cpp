@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -55,6 +56,38 @@ std::optional<Picture> bmpPicture(std::span<const std::uint8_t> d)
         std::uint64_t{p.offset} + std::uint64_t{p.rowBytes} * p.rows > d.size())
         return std::nullopt;
     return p;
+}
+
+// The samples of a WAV file: the "data" chunk of a RIFF WAVE file whose "fmt " chunk is plain
+// (or extensible) PCM; `frameBytes` is the size of one sample of every channel.
+struct Sound {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint32_t frameBytes;
+};
+
+std::optional<Sound> wavSound(std::span<const std::uint8_t> d)
+{
+    if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+    std::uint32_t frameBytes = 0;
+    for (std::size_t at = 12; at + 8 <= d.size();) {
+        const std::uint32_t size = le32(d, at + 4);
+        const std::size_t body = at + 8;
+        if (std::memcmp(d.data() + at, "fmt ", 4) == 0 && size >= 16 && body + 16 <= d.size()) {
+            const std::uint32_t format = le16(d, body);
+            if (format == 1 || format == 0xFFFE)
+                frameBytes = le16(d, body + 12);
+        } else if (std::memcmp(d.data() + at, "data", 4) == 0) {
+            // A data chunk that claims more than the file holds is taken up to the file's end.
+            const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(size, d.size() - body));
+            if (frameBytes == 0)
+                return std::nullopt;
+            return Sound{static_cast<std::uint32_t>(body), length, frameBytes};
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
 }
 
 // An ELF or PE program image for 32- or 64-bit x86.
@@ -114,6 +147,7 @@ void addBlock(FilterPlan& plan, const FilterBlock& block)
         std::copy(in.begin(), in.end(), out.begin());
         x86Encode(out, block.start);
         break;
+    case FilterKind::audio: audioEncode(in, block.parameter, out); break;
     }
     std::copy(out.begin(), out.end(), plan.bytes.begin() + block.start);
     plan.blocks.push_back(block);
@@ -161,6 +195,44 @@ void planPicture(FilterPlan& plan, const Picture& picture, Lz29Encoder& trial)
     }
 }
 
+// The filter and byte channel count that `trial` packs the first block of a sound smallest
+// with: the audio predictor or plain differences, over the channels of the header's frame or
+// over 1 or 2 (a header that misstates its frame); none when nothing beats the raw samples.
+std::optional<FilterBlock> soundFilter(const FilterPlan& plan, const Sound& sound, Lz29Encoder& trial)
+{
+    const auto first = std::span<const std::uint8_t>(plan.bytes).subspan(sound.offset, std::min(sound.length, maxFilterBlock));
+    std::optional<FilterBlock> best;
+    std::size_t bestSize = trial.compress(first, {}, false).size();
+    std::vector<std::uint8_t> out(first.size());
+    std::vector<unsigned> counts = {1, 2};
+    if (sound.frameBytes > 2 && sound.frameBytes <= maxAudioChannels)
+        counts.insert(counts.begin(), sound.frameBytes);
+    for (const unsigned channels : counts) {
+        for (const FilterKind kind : {FilterKind::audio, FilterKind::delta}) {
+            kind == FilterKind::audio ? audioEncode(first, channels, out) : deltaEncode(first, channels, out);
+            const std::size_t size = trial.compress(out, {}, false).size();
+            if (size < bestSize) {
+                bestSize = size;
+                best = FilterBlock{0, 0, kind, channels};
+            }
+        }
+    }
+    return best;
+}
+
+void planSound(FilterPlan& plan, const Sound& sound, Lz29Encoder& trial)
+{
+    if (sound.length < minFilteredFile)
+        return;
+    const auto chosen = soundFilter(plan, sound, trial);
+    if (!chosen)
+        return;
+    // Blocks hold whole frames, so that every block starts on the first channel.
+    const std::uint32_t blockBytes = maxFilterBlock - maxFilterBlock % sound.frameBytes;
+    for (std::uint32_t at = 0; at < sound.length; at += blockBytes)
+        addBlock(plan, {sound.offset + at, std::min(blockBytes, sound.length - at), chosen->kind, chosen->parameter});
+}
+
 void planStrides(FilterPlan& plan, std::span<const std::uint8_t> data)
 {
     std::uint32_t at = 0;
@@ -190,6 +262,8 @@ FilterPlan planFilters(std::span<const std::uint8_t> data, Lz29Encoder& trial)
         planPicture(plan, *picture, trial);
     else if (const auto bitmap = bmpPicture(data))
         planPicture(plan, *bitmap, trial);
+    else if (const auto sound = wavSound(data))
+        planSound(plan, *sound, trial);
     else if (x86Program(data))
         planX86(plan);
     else

@@ -1,15 +1,8 @@
 #include "huffman_code.h"
 
-#include "bit_writer.h"
-
 #include <algorithm>
 #include <array>
 #include <numeric>
-
-void HuffmanCode::write(BitWriter& out, unsigned symbol) const
-{
-    out.put(codes[symbol], lengths[symbol]);
-}
 
 namespace {
 

@@ -1,17 +1,17 @@
 #pragma once
 // Canonical Huffman codes as the RAR 2.9 unpacker builds them from code lengths: shorter codes
 // first, equal lengths in symbol order, lengths 1 to 15, read most significant bit first.
+#include "bit_writer.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-class BitWriter;
 
 struct HuffmanCode {
     std::vector<std::uint8_t> lengths;
     std::vector<std::uint16_t> codes;
 
-    void write(BitWriter& out, unsigned symbol) const;
+    void write(BitWriter& out, unsigned symbol) const { out.put(codes[symbol], lengths[symbol]); }
 };
 
 // Code lengths for the symbol frequencies, none longer than maxLength; unused symbols get 0.

@@ -7,11 +7,11 @@ using namespace lz29;
 LzLevel LzLevel::forLevel(int level)
 {
     switch (level) {
-    case 1: return {2, 8, 32, false, false};
-    case 2: return {4, 8, 32, true, true};
-    case 3: return {8, 16, 64, true, true};
-    case 4: return {16, 16, 128, true, true};
-    default: return {32, 16, 257, true, true};
+    case 1: return {2, 32, false, false};
+    case 2: return {4, 32, true, true};
+    case 3: return {8, 64, true, true};
+    case 4: return {16, 128, true, true};
+    default: return {32, 257, true, true};
     }
 }
 
@@ -129,9 +129,9 @@ void Lz29Encoder::State::flushBlock(BitWriter& out, bool endOfFile)
     repeatFreq = {};
 }
 
-Lz29Encoder::Lz29Encoder(const LzLevel& level) : state_(std::make_unique<State>())
+Lz29Encoder::Lz29Encoder(const LzLevel& level, bool solid)
+    : state_(std::make_unique<State>(level, solid))
 {
-    state_->level = level;
 }
 
 Lz29Encoder::~Lz29Encoder() = default;
@@ -163,16 +163,7 @@ std::vector<std::uint8_t> Lz29Encoder::compress(std::span<const std::uint8_t> da
             p = s.parseOptimal(p, stop);
             continue;
         }
-        s.insertUpTo(p);
-        const Match match = s.find(p, stop);
-        if (match.length == 0) {
-            s.literal(s.history[p++]);
-            continue;
-        }
-        s.match(match);
-        p += match.length;
-        if (!s.level.insertAll && match.length > 32)
-            s.inserted = std::max(s.inserted, p);
+        p = s.parseGreedy(p, stop);
     }
     s.flushBlock(out, true);
     return packed;

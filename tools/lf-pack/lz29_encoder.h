@@ -18,8 +18,7 @@
 // searches the most. Level 1 takes matches greedily, each by its estimated saving under the
 // last block's code lengths; the others choose by cost over a stretch of positions.
 struct LzLevel {
-    unsigned chainDepth;  // candidates examined per position
-    unsigned goodLength;  // a match this long cuts the remaining search to a quarter
+    unsigned chainDepth;  // candidates examined per position (greedy: the newest of a hash)
     unsigned niceLength;  // a match this long ends the search
     bool insertAll;       // index every position inside long matches
     bool costBased;       // choose items by their cost over a stretch, not one at a time
@@ -31,7 +30,8 @@ class Lz29Encoder {
 public:
     static constexpr std::uint32_t windowSize = 4u << 20;
 
-    explicit Lz29Encoder(const LzLevel& level);
+    // `solid`: the encoder will pack solid chains, whose window fills up.
+    explicit Lz29Encoder(const LzLevel& level, bool solid = false);
     ~Lz29Encoder();
     Lz29Encoder(const Lz29Encoder&) = delete;
     Lz29Encoder& operator=(const Lz29Encoder&) = delete;

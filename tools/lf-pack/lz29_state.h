@@ -14,8 +14,16 @@
 
 namespace lz29 {
 
+// Chain heads: files packed on their own are mostly far smaller than the window, and a small
+// table stays in the cache; a solid chain fills the window, and needs enough heads that its
+// chains hold few positions of other 4-byte strings (look-ups that miss the cache and find
+// nothing).
 inline constexpr unsigned hashBits = 18;
+inline constexpr unsigned solidHashBits = 22;
 inline constexpr unsigned nearHashBits = 14;
+// Buckets for the greedy parse: enough that a position survives a few MiB of other data often
+// enough for a far repeat to be caught once (the repeat distance then carries it on).
+inline constexpr unsigned bucketBits = 18;
 inline constexpr std::uint32_t noPosition = 0xFFFFFFFFu;
 inline constexpr unsigned maxMatch = 257;  // the longest length both match kinds can code
 // Kept well inside the window so that a copy never reaches bytes the unpacker has replaced.
@@ -154,6 +162,13 @@ struct ParseNode {
     unsigned lastLength;
 };
 
+// A position of the greedy parse's index, with the four bytes found there: candidates whose
+// bytes differ are passed over without reading the window.
+struct BucketEntry {
+    std::uint32_t position;
+    std::uint32_t key;
+};
+
 // A match from the finder; a list of them grows in length, each at its nearest distance.
 struct Candidate {
     unsigned length;
@@ -168,12 +183,16 @@ using namespace lz29;
 struct Lz29Encoder::State {
     LzLevel level;
     std::vector<std::uint8_t> history;
-    // Chains over 4-byte hashes; 3-byte matches are only worth coding close by, so the last
+    // The cost-based parse follows chains over 4-byte hashes; the greedy one looks only at
+    // the newest few positions of a hash, kept side by side in one bucket so that a look-up
+    // touches one cache line. 3-byte matches are only worth coding close by, so the last
     // position of each 3-byte hash is enough for them.
-    std::vector<std::uint32_t> head = std::vector<std::uint32_t>(1u << hashBits, noPosition);
+    unsigned headBits;
+    std::vector<std::uint32_t> head;
+    std::vector<std::uint32_t> prev;
+    std::vector<BucketEntry> buckets;
     std::vector<std::uint32_t> nearHead =
         std::vector<std::uint32_t>(1u << nearHashBits, noPosition);
-    std::vector<std::uint32_t> prev = std::vector<std::uint32_t>(windowSize, noPosition);
     std::uint32_t inserted = 0;
     // The unpacker's repeat state, mirrored.
     std::array<std::uint32_t, 4> oldDistance{};
@@ -194,22 +213,51 @@ struct Lz29Encoder::State {
     std::array<std::uint32_t, lowDistanceSymbols> lowFreq{};
     std::array<std::uint32_t, repeatLengthSymbols> repeatFreq{};
 
+    State(const LzLevel& chosen, bool solid) : level(chosen), headBits(solid ? solidHashBits : hashBits)
+    {
+        if (level.costBased) {
+            head.assign(1u << headBits, noPosition);
+            prev.assign(windowSize, noPosition);
+        } else {
+            buckets.assign(std::size_t{level.chainDepth} << bucketBits, BucketEntry{noPosition, 0});
+        }
+    }
+
     void reset()
     {
+        clearChainHeads();
         history.clear();
-        std::fill(head.begin(), head.end(), noPosition);
+        std::fill(buckets.begin(), buckets.end(), BucketEntry{noPosition, 0});
         std::fill(nearHead.begin(), nearHead.end(), noPosition);
         inserted = 0;
         oldDistance = {};
         lastLength = 0;
     }
 
-    std::uint32_t hash4At(std::uint32_t p) const
+    // After a small file, emptying the heads its positions filled is cheaper than emptying all.
+    void clearChainHeads()
+    {
+        if (inserted >= head.size() / 16) {
+            std::fill(head.begin(), head.end(), noPosition);
+            return;
+        }
+        for (std::uint32_t p = 0; p < inserted && p + 4 <= history.size(); ++p)
+            head[hash4At(p)] = noPosition;
+    }
+
+    std::uint32_t key4At(std::uint32_t p) const
     {
         std::uint32_t key;
         std::memcpy(&key, history.data() + p, 4);
-        return (key * 2654435761u) >> (32 - hashBits);
+        return key;
     }
+
+    static std::uint32_t hash4(std::uint32_t key, unsigned bits)
+    {
+        return (key * 2654435761u) >> (32 - bits);
+    }
+
+    std::uint32_t hash4At(std::uint32_t p) const { return hash4(key4At(p), headBits); }
 
     std::uint32_t hash3At(std::uint32_t p) const
     {
@@ -224,10 +272,18 @@ struct Lz29Encoder::State {
         for (; inserted < p; ++inserted) {
             if (inserted + 4 > size)
                 continue;
-            const std::uint32_t h = hash4At(inserted);
-            prev[inserted & (windowSize - 1)] = head[h];
-            head[h] = inserted;
             nearHead[hash3At(inserted)] = inserted;
+            if (level.costBased) {
+                const std::uint32_t h = hash4At(inserted);
+                prev[inserted & (windowSize - 1)] = head[h];
+                head[h] = inserted;
+                continue;
+            }
+            const std::uint32_t key = key4At(inserted);
+            BucketEntry* bucket = &buckets[std::size_t{hash4(key, bucketBits)} * level.chainDepth];
+            for (unsigned way = level.chainDepth - 1; way > 0; --way)
+                bucket[way] = bucket[way - 1];
+            bucket[0] = {inserted, key};
         }
     }
 
@@ -278,31 +334,41 @@ struct Lz29Encoder::State {
         const std::uint32_t near = nearHead[hash3At(p)];
         if (near != noPosition && p - near < 0x2000)
             consider(best, matchLength(near, p, limit), p - near, -1);
-        std::uint32_t candidate = head[hash4At(p)];
+        const std::uint32_t key = key4At(p);
+        const BucketEntry* bucket = &buckets[std::size_t{hash4(key, bucketBits)} * level.chainDepth];
         unsigned longest = 3;
-        unsigned depth = level.chainDepth;
-        for (; candidate != noPosition && depth > 0; --depth) {
-            const std::uint32_t d = p - candidate;
-            if (d > maxDistance)
+        for (unsigned way = 0; way < level.chainDepth; ++way) {
+            const std::uint32_t candidate = bucket[way].position;
+            // A bucket holds its positions newest first.
+            if (candidate == noPosition || p - candidate > maxDistance)
                 break;
-            if (history[candidate + longest] == history[p + longest]) {
-                const unsigned length = matchLength(candidate, p, limit);
-                if (length > longest) {
-                    // A good match already in hand leaves less to gain from a long search.
-                    if (longest < level.goodLength && length >= level.goodLength)
-                        depth = std::max(1u, depth / 4);
-                    longest = length;
-                    consider(best, length, d, -1);
-                    if (length >= level.niceLength || length == limit)
-                        break;
-                }
+            if (bucket[way].key != key || history[candidate + longest] != history[p + longest])
+                continue;
+            const unsigned length = matchLength(candidate, p, limit);
+            if (length > longest) {
+                longest = length;
+                consider(best, length, p - candidate, -1);
+                if (length >= level.niceLength || length == limit)
+                    break;
             }
-            const std::uint32_t next = prev[candidate & (windowSize - 1)];
-            if (next == noPosition || next >= candidate)
-                break;
-            candidate = next;
         }
         return best;
+    }
+
+    // One item from p: the match that gains most, or else a literal.
+    std::uint32_t parseGreedy(std::uint32_t p, std::uint32_t stop)
+    {
+        insertUpTo(p);
+        const Match m = find(p, stop);
+        if (m.length == 0) {
+            literal(history[p]);
+            return p + 1;
+        }
+        match(m);
+        p += m.length;
+        if (!level.insertAll && m.length > 32)
+            inserted = std::max(inserted, p);
+        return p;
     }
 
     void push(const Op& op)

@@ -67,8 +67,9 @@ check exits 1 when it finds an error (with --strict: anything), else 0. build re
 findings as warnings and packs anyway; with --strict they are errors and nothing is written.
 
 How build compresses: each file goes through the format's standard filters where its bytes
-call for them (uncompressed 24/32-bit TGA and BMP pictures, x86 program images, records of a
-fixed size such as vertex and index arrays); the player's unpacker undoes them.
+call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
+that packs smaller, x86 program images, records of a fixed size such as vertex and index
+arrays); the player's unpacker undoes them.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside
@@ -140,12 +141,15 @@ Options parse(int argc, char** argv)
 
 std::vector<std::uint8_t> readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         fail(path.string() + ": cannot open");
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-    if (in.bad())
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        fail(path.string() + ": cannot tell its size (not a regular file)");
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
         fail(path.string() + ": read error");
     return data;
 }
@@ -273,6 +277,10 @@ int build(const Options& o)
 
     const auto started = std::chrono::steady_clock::now();
     RarWriter writer(o.pack);
+    std::uint64_t contentBytes = 0;
+    for (const ContentFile& file : files)
+        contentBytes += file.size;
+    writer.reserve(contentBytes);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const ContentFile& file = files[i];
@@ -284,9 +292,9 @@ int build(const Options& o)
                          file.archiveName.c_str(), megabytes(data.size()).c_str(),
                          megabytes(size).c_str());
     }
-    const auto archive = writer.finish();
+    auto archive = writer.finish();
     const std::size_t archiveSize = archive.size();
-    writeShow(player, appendedData(archive), output);
+    writeShow(player, appendedData(std::move(archive)), output);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (o.verify)

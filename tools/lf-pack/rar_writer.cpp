@@ -38,7 +38,7 @@ std::uint8_t methodFor(int level)
 RarWriter::RarWriter(const PackOptions& options)
     : options_(options),
       encoder_(options.level > 0
-                   ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level))
+                   ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level), options.solid)
                    : nullptr),
       trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr)
 {
@@ -51,6 +51,13 @@ RarWriter::RarWriter(const PackOptions& options)
 }
 
 RarWriter::~RarWriter() = default;
+
+void RarWriter::reserve(std::uint64_t contentBytes)
+{
+    // Every file stored, with room for the headers of a usual folder and the trailer.
+    if (contentBytes < (std::uint64_t{1} << 40))
+        archive_.reserve(archive_.size() + contentBytes + contentBytes / 64 + 65536);
+}
 
 std::uint32_t RarWriter::addFile(std::string_view name, std::span<const std::uint8_t> data,
                                  std::uint32_t dosTime)

@@ -22,6 +22,10 @@ public:
     RarWriter(const RarWriter&) = delete;
     RarWriter& operator=(const RarWriter&) = delete;
 
+    // Makes room for an archive of files that together hold `contentBytes`, so that it is not
+    // moved as it grows (the pages are only taken as they are written).
+    void reserve(std::uint64_t contentBytes);
+
     // dosTime: the FTIME field (MS-DOS date and time). Returns the packed size.
     std::uint32_t addFile(std::string_view name, std::span<const std::uint8_t> data,
                           std::uint32_t dosTime);

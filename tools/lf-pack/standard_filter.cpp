@@ -22,6 +22,7 @@ constexpr ProgramSignature signatureOf(FilterKind kind)
     case FilterKind::delta: return {29, 0x0E06077Du};
     case FilterKind::rgb: return {149, 0x1C2C5DC8u};
     case FilterKind::x86: return {57, 0x3CD7E57Eu};
+    case FilterKind::audio: return {216, 0xBC85E701u};
     }
     return {0, 0};
 }
@@ -103,9 +104,11 @@ const std::vector<std::uint8_t>& filterProgram(FilterKind kind)
     static const std::vector<std::uint8_t> delta = makeProgram(FilterKind::delta);
     static const std::vector<std::uint8_t> rgb = makeProgram(FilterKind::rgb);
     static const std::vector<std::uint8_t> x86 = makeProgram(FilterKind::x86);
+    static const std::vector<std::uint8_t> audio = makeProgram(FilterKind::audio);
     switch (kind) {
     case FilterKind::delta: return delta;
     case FilterKind::rgb: return rgb;
+    case FilterKind::audio: return audio;
     case FilterKind::x86: break;
     }
     return x86;
@@ -119,14 +122,14 @@ std::vector<std::uint8_t> filterRecord(const FilterBlock& block, unsigned number
         putNumber(out, number);
         putNumber(out, 0);  // the block starts where the record is read
         putNumber(out, block.length);
-        // Register 0 holds the channel count (delta) or the row width plus 3 (rgb); register 1,
+        // Register 0 holds the channel count (delta, audio) or the row width plus 3 (rgb); register 1,
         // rgb's offset of the first red byte, stays 0 because blocks start on a pixel. The x86
         // filter takes no register: the unpacker gives it the block's offset itself.
         if (block.kind == FilterKind::x86) {
             out.put(0, 7);
         } else {
             out.put(1, 7);
-            putNumber(out, block.kind == FilterKind::delta ? block.parameter : block.parameter + 3);
+            putNumber(out, block.kind == FilterKind::rgb ? block.parameter + 3 : block.parameter);
         }
         if (addsProgram) {
             const auto& program = filterProgram(block.kind);
@@ -224,5 +227,76 @@ void x86Encode(std::span<std::uint8_t> bytes, std::uint32_t fileOffset)
         for (int k = 0; k < 4; ++k)
             bytes[at + k] = static_cast<std::uint8_t>(word >> (8 * k));
         at += 4;
+    }
+}
+
+namespace {
+
+// The unpacker's predictor for one byte channel of an audio block: a weighted sum of the
+// last byte and its last three differences, the weights (within -17..16) nudged every 32
+// bytes towards whichever of six trial predictions would have erred least.
+class AudioPredictor {
+public:
+    std::uint8_t predict()
+    {
+        d3_ = d2_;
+        d2_ = previousDelta_ - d1_;
+        d1_ = previousDelta_;
+        // Only bits 3 to 10 of the sum count, so it may wrap as the unpacker's unsigned sum does.
+        const std::uint32_t sum = 8u * previous_ + static_cast<std::uint32_t>(k1_ * d1_ + k2_ * d2_ + k3_ * d3_);
+        return static_cast<std::uint8_t>(sum >> 3);
+    }
+
+    // After predict(): `actual` is the byte the unpacker rebuilds, `stored` the one it reads.
+    void learn(std::uint8_t actual, std::uint8_t stored)
+    {
+        previousDelta_ = static_cast<std::int8_t>(actual - previous_);
+        previous_ = actual;
+        const int d = static_cast<std::int8_t>(stored) * 8;
+        const int trials[7] = {d, d - d1_, d + d1_, d - d2_, d + d2_, d - d3_, d + d3_};
+        for (int j = 0; j < 7; ++j)
+            error_[j] += static_cast<std::uint32_t>(std::abs(trials[j]));
+        if (count_++ % 32 == 0)
+            adapt();
+    }
+
+private:
+    void adapt()
+    {
+        int best = 0;
+        for (int j = 1; j < 7; ++j)
+            if (error_[j] < error_[best])
+                best = j;
+        error_ = {};
+        int* weights[3] = {&k1_, &k2_, &k3_};
+        if (best == 0)
+            return;
+        int& k = *weights[(best - 1) / 2];
+        if (best % 2 == 1 && k >= -16)
+            --k;
+        else if (best % 2 == 0 && k < 16)
+            ++k;
+    }
+
+    unsigned previous_ = 0;
+    int previousDelta_ = 0;
+    int d1_ = 0, d2_ = 0, d3_ = 0;
+    int k1_ = 0, k2_ = 0, k3_ = 0;
+    std::array<std::uint32_t, 7> error_{};
+    std::uint32_t count_ = 0;
+};
+
+} // namespace
+
+void audioEncode(std::span<const std::uint8_t> in, unsigned channels, std::span<std::uint8_t> out)
+{
+    std::size_t to = 0;
+    for (unsigned channel = 0; channel < channels; ++channel) {
+        AudioPredictor predictor;
+        for (std::size_t i = channel; i < in.size(); i += channels) {
+            const auto stored = static_cast<std::uint8_t>(predictor.predict() - in[i]);
+            out[to++] = stored;
+            predictor.learn(in[i], stored);
+        }
     }
 }

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -130,6 +133,46 @@ Bytes x86Program(std::size_t size)
     return out;
 }
 
+// A RIFF WAVE file of PCM samples: two tones with a little hiss, or hiss alone. `claimed`
+// overrides the data chunk's size field.
+Bytes wave(unsigned channels, unsigned bits, std::size_t frames, bool hissOnly = false,
+           std::optional<std::uint32_t> claimed = std::nullopt)
+{
+    const unsigned frameBytes = channels * bits / 8;
+    Bytes out = test::bytesOf("RIFF");
+    auto le = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    le(static_cast<std::uint32_t>(36 + frames * frameBytes), 4);
+    const Bytes tags = test::bytesOf("WAVEfmt ");
+    out.insert(out.end(), tags.begin(), tags.end());
+    le(16, 4);
+    le(1, 2);
+    le(channels, 2);
+    le(44100, 4);
+    le(44100 * frameBytes, 4);
+    le(frameBytes, 2);
+    le(bits, 2);
+    const Bytes data = test::bytesOf("data");
+    out.insert(out.end(), data.begin(), data.end());
+    le(claimed.value_or(static_cast<std::uint32_t>(frames * frameBytes)), 4);
+    std::mt19937 random(channels * 100 + bits);
+    std::normal_distribution<double> hiss(0.0, hissOnly ? 0.5 : 0.004);
+    for (std::size_t i = 0; i < frames; ++i) {
+        for (unsigned c = 0; c < channels; ++c) {
+            const double t = static_cast<double>(i) / 44100.0;
+            const double tones = hissOnly ? 0.0 : 0.4 * std::sin(1382.3 * (c + 1) * t) + 0.2 * std::sin(2079.7 * t);
+            const double v = std::clamp(tones + hiss(random), -1.0, 1.0);
+            if (bits == 8)
+                le(static_cast<std::uint32_t>(128 + v * 120), 1);
+            else
+                le(static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 32000)), 2);
+        }
+    }
+    return out;
+}
+
 Bytes archiveOf(const Content& content, const PackOptions& options)
 {
     RarWriter writer(options);
@@ -201,6 +244,10 @@ TEST(RoundTrip, StandardFiltersAreTakenByTheUnpacker)
         {"vertex records", vertices, FilterKind::delta},
         {"x86 program", x86Program(300000), FilterKind::x86},
         {"x86 program ending 3 bytes into a block", x86Program(maxFilterBlock + 3), FilterKind::x86},
+        {"16-bit stereo WAV", wave(2, 16, 70000), FilterKind::audio},
+        {"8-bit mono WAV", wave(1, 8, 50000), FilterKind::audio},
+        {"WAV whose data chunk claims more than the file", wave(1, 16, 40000, false, 0x7FFFFFF0u),
+         FilterKind::audio},
     };
     Lz29Encoder trial(LzLevel::forLevel(1));
     for (const Case& c : cases) {
@@ -220,6 +267,28 @@ TEST(RoundTrip, FilesWithoutStructureTakeNoFilter)
     Lz29Encoder trial(LzLevel::forLevel(1));
     EXPECT_TRUE(planFilters(text(100000, 5), trial).blocks.empty());
     EXPECT_TRUE(planFilters(noise(100000, 5), trial).blocks.empty());
+    EXPECT_TRUE(planFilters(wave(2, 16, 30000, true), trial).blocks.empty()) << "a WAV of hiss";
+}
+
+// Audio blocks hold whole frames and cover the samples exactly, whatever the channel count
+// chosen for them.
+TEST(RoundTrip, AudioBlocksCoverTheSamplesInWholeFrames)
+{
+    Lz29Encoder trial(LzLevel::forLevel(1));
+    const Bytes sound = wave(3, 16, 60000);  // frames of 6 bytes: 128 KiB is not a multiple
+    const FilterPlan plan = planFilters(sound, trial);
+    ASSERT_FALSE(plan.blocks.empty());
+    std::uint32_t next = 44;
+    for (const FilterBlock& block : plan.blocks) {
+        EXPECT_EQ(block.start, next);
+        EXPECT_EQ(block.kind, plan.blocks.front().kind);
+        next = block.start + block.length;
+        if (next != sound.size()) {
+            EXPECT_EQ(block.length % 6, 0u);
+        }
+    }
+    EXPECT_EQ(next, sound.size());
+    expectRoundTrip({{"three.wav", sound}}, PackOptions{3, false}, "3-channel WAV");
 }
 
 TEST(RoundTrip, FileLargerThanTheWindow)

@@ -16,7 +16,8 @@ TEST(StandardFilter, ProgramsCarryTheSignatureTheUnpackerLooksFor)
         std::uint32_t crc;
     } cases[] = {{FilterKind::delta, 29, 0x0E06077Du},
                  {FilterKind::rgb, 149, 0x1C2C5DC8u},
-                 {FilterKind::x86, 57, 0x3CD7E57Eu}};
+                 {FilterKind::x86, 57, 0x3CD7E57Eu},
+                 {FilterKind::audio, 216, 0xBC85E701u}};
     for (const auto& c : cases) {
         const auto& program = filterProgram(c.kind);
         ASSERT_EQ(program.size(), c.length);
