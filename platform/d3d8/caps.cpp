@@ -6,12 +6,22 @@
 
 namespace d3d8 {
 
-DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples)
+bool softwareRasteriser(const std::string& glRenderer)
 {
     for (const char* software : {"llvmpipe", "softpipe"})
         if (glRenderer.find(software) != std::string::npos)
-            return 0;
-    return glMaxSamples;
+            return true;
+    return false;
+}
+
+DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples)
+{
+    return softwareRasteriser(glRenderer) ? 0 : glMaxSamples;
+}
+
+DWORD offeredAnisotropy(const std::string& glRenderer, DWORD glMaxAnisotropy)
+{
+    return softwareRasteriser(glRenderer) ? 1 : std::max<DWORD>(glMaxAnisotropy, 1);
 }
 
 D3DCAPS8 deviceCaps(D3DDEVTYPE type, const GlLimits& limits)

@@ -9,7 +9,7 @@ namespace d3d8 {
 
 struct GlLimits {
     DWORD maxTextureSize = 0;
-    DWORD maxAnisotropy = 1;
+    DWORD maxAnisotropy = 1;  // the largest anisotropy offered: offeredAnisotropy()
     DWORD maxSamples = 0;  // the multisample counts offered: offeredSamples()
     bool s3tc = false;
     bool mirrorOnce = false;  // GL_MIRROR_CLAMP_TO_EDGE is available
@@ -21,6 +21,15 @@ struct GlLimits {
 // the frame itself and smooths only the edges of 3D geometry, while a software frame is already
 // short of the display's rate.
 DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples);
+
+// The largest anisotropy offered (1: no anisotropic filtering). Software rasterisers offer
+// none: Mesa's llvmpipe takes about three times as long over a frame with it, and a lookup
+// whose screen-space derivatives are not finite keeps its rasteriser threads busy for good
+// (a 3D scene seen at 60 frames per second stopped in such a draw).
+DWORD offeredAnisotropy(const std::string& glRenderer, DWORD glMaxAnisotropy);
+
+// Mesa's software rasterisers, by the GL renderer string.
+bool softwareRasteriser(const std::string& glRenderer);
 
 // HAL devices have hardware transform and lighting and may be pure; the reference device
 // reports software vertex processing.

@@ -120,6 +120,7 @@ Direct3D8* Direct3D8::create()
                               epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
     d3d->renderer_ = glString(GL_RENDERER);
     d3d->limits_.maxSamples = offeredSamples(d3d->renderer_, DWORD(glMaxSamples));
+    d3d->limits_.maxAnisotropy = offeredAnisotropy(d3d->renderer_, d3d->limits_.maxAnisotropy);
     d3d->version_ = glString(GL_VERSION);
     d3d->vendor_ = glString(GL_VENDOR);
     gl.reset();

@@ -124,21 +124,24 @@ TEST_F(Direct3DTest, MultisampleCountsUpToTheOfferedLimit)
               D3DERR_NOTAVAILABLE);
 }
 
-TEST(OfferedSamples, SoftwareRasterisersOfferNone)
+TEST(OfferedSamples, SoftwareRasterisersOfferNoMultisamplingNorAnisotropy)
 {
     const struct {
         const char* renderer;
         DWORD glMax;
-        DWORD offered;
+        DWORD samples, anisotropy;
     } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", 8, 0},
-        {"softpipe", 4, 0},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16, 16},
-        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", 8, 8},
-        {"", 4, 4},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 16, 0, 1},
+        {"softpipe", 4, 0, 1},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 16, 16, 16},
+        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", 8, 8, 8},
+        {"", 4, 4, 4},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(d3d8::offeredSamples(c.renderer, c.glMax), c.offered) << c.renderer;
+    for (const auto& c : cases) {
+        EXPECT_EQ(d3d8::offeredSamples(c.renderer, c.glMax), c.samples) << c.renderer;
+        EXPECT_EQ(d3d8::offeredAnisotropy(c.renderer, c.glMax), c.anisotropy) << c.renderer;
+    }
+    EXPECT_EQ(d3d8::offeredAnisotropy("Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 0), 1u);
 }
 
 TEST_F(Direct3DTest, CapsDescribeHalAndReferenceDevices)
