@@ -69,7 +69,7 @@ run_once() {
   play "$log" "$player"
   end=$(date +%s.%N)
   local count=$frames
-  if [ "$frames" -eq 0 ]; then
+  if [ -z "$frames" ]; then
     # "Execution stops at m:ss:mmm": the show's frames up to then.
     count=$(grep -aoE 'Execution stops at [0-9]+:[0-9]{2}:[0-9]{3}' "$log" | tail -n1 |
       awk -v fps="$fps" '{split($4, t, ":"); print int((t[1] * 60 + t[2] + t[3] / 1000) * fps)}')
