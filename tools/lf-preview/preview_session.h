@@ -45,7 +45,6 @@ private:
     bool seekHome_ = false;
     bool reloadAll_ = false;
     bool shift_ = false;
-    std::int32_t lastShown_ = 0;
     std::string lastReload_ = "loaded";
     ID3DXFont* font_ = nullptr;
     DWORD fpsSince_ = 0;
