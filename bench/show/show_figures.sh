@@ -13,9 +13,12 @@
 #   --frames N       stop after N presented frames (default: the whole show)
 #   --runs N         runs of each player (default 3)
 #   --perf           also the share of CPU time in the player's own code (needs perf)
+#   --by-second      also a table per second of the run (frames at the fixed rate, so the
+#                    loading screen's frames come first): milliseconds per frame of each
+#                    player's last run, with its fragments and draws per frame
 # The music must lie in the current directory, as the player looks for it there.
 set -euo pipefail
-mode=1280x720 samples=0 fps=60 frames=0 runs=3 perf=0
+mode=1280x720 samples=0 fps=60 frames=0 runs=3 perf=0 by_second=0
 while [ $# -gt 0 ]; do
   case $1 in
     --mode) mode=$2; shift 2 ;;
@@ -24,6 +27,7 @@ while [ $# -gt 0 ]; do
     --frames) frames=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --perf) perf=1; shift ;;
+    --by-second) by_second=1; shift ;;
     --*) echo "show_figures: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -51,22 +55,24 @@ cat >"$config/lumenforge/registry.ini" <<INI
 "Last Multisampling"=$(hex_words "$samples")
 INI
 
-# Runs a player headless on the fixed clock with frame statistics, stderr to $1.
+# Runs a player headless on the fixed clock with frame statistics, stderr to $1, the frame
+# log to $2 (or none when empty).
 play() {
-  local log=$1
-  shift
+  local log=$1 frame_log=$2
+  shift 2
   env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$config" SDL_AUDIODRIVER=dummy \
     LUMENFORGE_SETTINGS=accept LUMENFORGE_FIXED_FPS="$fps" LUMENFORGE_FRAME_STATS=1 \
+    ${frame_log:+LUMENFORGE_FRAME_LOG=$frame_log} \
     ${frames:+LUMENFORGE_MAX_FRAMES=$frames} "$@" 2>"$log" >/dev/null || true
 }
 
 # One run: "<seconds> <frames> <fragments per frame> <draws per frame>"; frames counted from the
 # fixed clock's show time when the run is not cut short.
 run_once() {
-  local player=$1 log start end
+  local player=$1 frame_log=$2 log start end
   log=$(mktemp)
   start=$(date +%s.%N)
-  play "$log" "$player"
+  play "$log" "$frame_log" "$player"
   end=$(date +%s.%N)
   local count=$frames
   if [ -z "$frames" ]; then
@@ -85,7 +91,7 @@ run_once() {
 own_code_share() {
   local player=$1 data log
   data=$(mktemp) log=$(mktemp)
-  play "$log" perf record -q -F 499 -o "$data" "$player"
+  play "$log" "" perf record -q -F 499 -o "$data" "$player"
   perf report -i "$data" --no-children --sort dso --stdio 2>/dev/null |
     awk -v dso="$(basename "$player")" '$2 == dso {gsub("%", "", $1); share += $1}
       END {printf "%.2f\n", share}'
@@ -97,8 +103,12 @@ printf '%s at %s, %s samples, fixed %s fps%s, %s runs each\n' "show" "$mode" "$s
   "${frames:+, first $frames frames}" "$runs"
 declare -A times counts fragments draws shares
 for ((r = 1; r <= runs; r++)); do
+  index=0
   for player in "$@"; do
-    read -r seconds count fragment_count draw_count < <(run_once "$player")
+    index=$((index + 1))
+    frame_log=""
+    [ "$by_second" -eq 1 ] && frame_log="$config/$index.frames"
+    read -r seconds count fragment_count draw_count < <(run_once "$player" "$frame_log")
     times[$player]+="$seconds "
     counts[$player]=$count fragments[$player]=$fragment_count draws[$player]=$draw_count
   done
@@ -116,3 +126,19 @@ for player in "$@"; do
     printf "%-32s %7d %8.2f %8.2f %8.2f %11d %7.1f %6s\n", p, n, best, worst,
       (best > 0 ? n / best : 0), f, d, o }'
 done
+
+if [ "$by_second" -eq 1 ]; then
+  echo
+  echo "per second of the run (last run of each): ms per frame / M fragments / draws per frame"
+  index=0
+  for player in "$@"; do
+    index=$((index + 1))
+    printf '%-32s\n' "$player"
+    # Frame log lines: frame milliseconds fragments draws.
+    awk -v fps="$fps" '{s = int($1 / fps); n[s]++; ms[s] += $2; f[s] += $3; d[s] += $4
+        if (s > last) last = s }
+      END {for (s = 0; s <= last; s++) if (n[s])
+        printf "  %4d s %8.1f ms %7.2f M %8.1f draws\n", s, ms[s] / n[s], f[s] / n[s] / 1e6, d[s] / n[s]}' \
+      "$config/$index.frames"
+  done
+fi

@@ -74,7 +74,9 @@ DeviceOptions DeviceOptions::fromEnvironment()
         options.captureDirectory = dir;
     options.maxFrames = positiveNumber("LUMENFORGE_MAX_FRAMES");
     options.loseEvery = positiveNumber("LUMENFORGE_LOSE_DEVICE_EVERY");
-    options.frameStats = positiveNumber("LUMENFORGE_FRAME_STATS") != 0;
+    if (const char* log = std::getenv("LUMENFORGE_FRAME_LOG"))
+        options.frameLog = log;
+    options.frameStats = positiveNumber("LUMENFORGE_FRAME_STATS") != 0 || !options.frameLog.empty();
     if (const auto size = sizeFromEnvironment()) {
         options.width = size->first;
         options.height = size->second;
@@ -164,7 +166,7 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     if (options_.frameStats)
-        frameStats_ = std::make_unique<FrameStats>();
+        frameStats_ = std::make_unique<FrameStats>(options_.frameLog);
     minimizeListener_ = win32::addMinimizeListener([this](HWND w, bool minimized) {
         if (w != window_)
             return;

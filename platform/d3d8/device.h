@@ -43,6 +43,7 @@ struct DeviceOptions {
     unsigned maxFrames = 0;        // LUMENFORGE_MAX_FRAMES: close the window after this many
     unsigned loseEvery = 0;        // LUMENFORGE_LOSE_DEVICE_EVERY: lose the device every N frames
     bool frameStats = false;       // LUMENFORGE_FRAME_STATS: report fragments and draws per frame
+    std::string frameLog;          // LUMENFORGE_FRAME_LOG: also one line per frame to this file
     // LUMENFORGE_SIZE=WxH: the back buffer takes this size whatever mode was chosen (0: the
     // mode's), so a capture renders at the size it asks, also below the settings dialog's
     // smallest mode.

@@ -1,12 +1,16 @@
 #include "platform/d3d8/frame_stats.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace d3d8 {
 
-FrameStats::FrameStats()
+FrameStats::FrameStats(const std::string& logPath)
 {
+    if (!logPath.empty()) {
+        log_.reset(std::fopen(logPath.c_str(), "w"));
+        if (!log_)
+            std::fprintf(stderr, "d3d8: cannot write the frame log %s\n", logPath.c_str());
+    }
     glGenQueries(GLsizei(queries_.size()), queries_.data());
     glBeginQuery(GL_SAMPLES_PASSED, queries_[current_]);
 }
@@ -15,7 +19,7 @@ FrameStats::~FrameStats()
 {
     glEndQuery(GL_SAMPLES_PASSED);
     if (pending_)
-        collect(queries_[current_ ^ 1]);
+        collect(queries_[current_ ^ 1], closed_[current_ ^ 1]);
     glDeleteQueries(GLsizei(queries_.size()), queries_.data());
     if (frames_ == 0)
         return;
@@ -29,20 +33,30 @@ FrameStats::~FrameStats()
 
 void FrameStats::framePresented()
 {
+    const auto now = std::chrono::steady_clock::now();
+    closed_[current_] = {std::chrono::duration<double, std::milli>(now - lastPresent_).count(),
+                         frameDraws_};
+    lastPresent_ = now;
+    frameDraws_ = 0;
     glEndQuery(GL_SAMPLES_PASSED);
     if (pending_)
-        collect(queries_[current_ ^ 1]);
+        collect(queries_[current_ ^ 1], closed_[current_ ^ 1]);
     pending_ = true;
     current_ ^= 1;
     glBeginQuery(GL_SAMPLES_PASSED, queries_[current_]);
 }
 
-void FrameStats::collect(GLuint query)
+void FrameStats::collect(GLuint query, const ClosedFrame& frame)
 {
     GLuint64 fragments = 0;
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &fragments);
+    if (log_)
+        std::fprintf(log_.get(), "%llu %.2f %llu %llu\n", static_cast<unsigned long long>(frames_),
+                     frame.milliseconds, static_cast<unsigned long long>(fragments),
+                     static_cast<unsigned long long>(frame.draws));
     fragments_ += fragments;
     peakFragments_ = std::max<std::uint64_t>(peakFragments_, fragments);
+    draws_ += frame.draws;
     ++frames_;
 }
 

@@ -2,6 +2,7 @@
 // frame statistics and multisampled back buffers.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/win32/message.h"
@@ -197,6 +198,39 @@ TEST_F(DeviceLifeTest, FrameStatsCountFragmentsAndDrawsPerPresentedFrame)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "d3d8: frame stats: 3 frames, 544 fragments per frame (peak 544), "
               "2.0 draws per frame\n");
+}
+
+// The frame log alone turns the counting on and gives each presented frame its own line.
+TEST_F(DeviceLifeTest, FrameLogHasALinePerFrameWithItsTimeFragmentsAndDraws)
+{
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "lf_frame_log_test.txt";
+    ScopedEnv logSetting("LUMENFORGE_FRAME_LOG", log.c_str());
+    DeviceSetup setup;
+    setup.width = 32;
+    setup.height = 16;
+    open(setup);
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int quad = 0; quad <= frame; ++quad)
+            drawQuad(0, 0, 8, 4, 0xFF00FF00);
+        ASSERT_EQ(presentScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    close();
+    testing::internal::GetCapturedStderr();
+    std::ifstream in(log);
+    for (unsigned frame = 0; frame < 3; ++frame) {
+        unsigned index = 0, fragments = 0, draws = 0;
+        double milliseconds = -1;
+        ASSERT_TRUE(in >> index >> milliseconds >> fragments >> draws) << frame;
+        EXPECT_EQ(index, frame);
+        EXPECT_GE(milliseconds, 0.0);
+        EXPECT_EQ(fragments, 32u * (frame + 1));
+        EXPECT_EQ(draws, frame + 1);
+    }
+    std::string rest;
+    EXPECT_FALSE(in >> rest);
+    std::filesystem::remove(log);
 }
 
 // LUMENFORGE_SIZE: the adapter offers the size, and the back buffer takes it whatever the
