@@ -218,31 +218,52 @@ std::int32_t ParticleSystemObject::lifetime() const
         life, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+std::array<SceneVertex, 4> ParticleSystemObject::quadOf(const Particle& p) const
+{
+    const D3DXVECTOR3 r = billboardBasis.right, d = billboardBasis.down, toward = billboardBasis.towardViewer;
+    // A particle born without life is drawn fully aged.
+    const float w = ageOf(p);
+    const float size = (params.initial_size + (params.final_size - params.initial_size) * w) * 1.4142135f;
+    return { { { p.position + (-r - d) * size, toward, 0.0f, 0.0f },
+        { p.position + (r - d) * size, toward, 1.0f, 0.0f },
+        { p.position + (-r + d) * size, toward, 0.0f, 1.0f },
+        { p.position + (r + d) * size, toward, 1.0f, 1.0f } } };
+}
+
+float ParticleSystemObject::ageOf(const Particle& p)
+{
+    return p.totalLife > 0 ? 1.0f - static_cast<float>(p.remainingLife) / static_cast<float>(p.totalLife)
+                           : 1.0f;
+}
+
 void ParticleSystemObject::draw()
 {
     step();
     static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     d3dDevice->SetTransform(D3DTS_WORLD, &identity);
-    const D3DXVECTOR3 r = billboardBasis.right, d = billboardBasis.down, toward = billboardBasis.towardViewer;
-    const D3DXVECTOR3 corners[4] = { -r - d, r - d, -r + d, r + d };
     // A material's vertex shader draws the quads (world = identity) and reads each
-    // particle's centre and age from c44; without one they go through the fixed pipeline.
-    if (!material || !bindVertexShader(*material, 0, lightConstantBlock, &identity)) {
-        VertexProcessingStates::instance().apply(0);
-        d3dDevice->SetVertexShader(plainMeshFvf);
+    // particle's centre and age from c44, so it takes one draw per particle.
+    if (material && bindVertexShader(*material, 0, lightConstantBlock, &identity)) {
+        for (const Particle& p : particles) {
+            const std::array<SceneVertex, 4> quad = quadOf(p);
+            const float centre[4] = { p.position.x, p.position.y, p.position.z, ageOf(p) };
+            d3dDevice->SetVertexShaderConstant(44, centre, 1);
+            d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(SceneVertex));
+        }
+        return;
     }
+    // The fixed pipeline needs no per-particle state, so all quads go in one list, each as the
+    // two triangles its strip makes and in the same order, which keeps every pixel of the
+    // quad-by-quad drawing at a fraction of the draws.
+    VertexProcessingStates::instance().apply(0);
+    d3dDevice->SetVertexShader(plainMeshFvf);
+    if (particles.empty())
+        return;
+    batch.clear();
     for (const Particle& p : particles) {
-        // A particle born without life is drawn fully aged.
-        const float w = p.totalLife > 0
-            ? 1.0f - static_cast<float>(p.remainingLife) / static_cast<float>(p.totalLife)
-            : 1.0f;
-        const float size = (params.initial_size + (params.final_size - params.initial_size) * w) * 1.4142135f;
-        const std::array<SceneVertex, 4> quad { { { p.position + corners[0] * size, toward, 0.0f, 0.0f },
-            { p.position + corners[1] * size, toward, 1.0f, 0.0f },
-            { p.position + corners[2] * size, toward, 0.0f, 1.0f },
-            { p.position + corners[3] * size, toward, 1.0f, 1.0f } } };
-        const float centre[4] = { p.position.x, p.position.y, p.position.z, w };
-        d3dDevice->SetVertexShaderConstant(44, centre, 1);
-        d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(SceneVertex));
+        const std::array<SceneVertex, 4> q = quadOf(p);
+        batch.insert(batch.end(), { q[0], q[1], q[2], q[1], q[3], q[2] });
     }
+    d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(2 * particles.size()), batch.data(),
+                               sizeof(SceneVertex));
 }

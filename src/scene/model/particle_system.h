@@ -5,8 +5,10 @@
 // every particle with the object's material (and its vertex shader, when it has one). All
 // randomness comes from the program-wide RandomSeed.
 #include "data/property_record.h"
+#include "scene/model/mesh_object.h"
 #include "scene/model/scene_object.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,7 +44,7 @@ struct Particle {
 class ParticleSystemObject final : public RenderableObject {
 public:
     void animate(std::int32_t timeMs, ID3DXMatrixStack* stack) override;
-    // step(), then one quad per particle.
+    // step(), then one quad per particle (one draw for all of them without a vertex shader).
     void draw() override;
     // Advances the simulation once after each animate.
     void step();
@@ -64,4 +66,9 @@ private:
     std::int32_t birthCount(std::int32_t dt);
     void emit(std::int32_t count);
     std::int32_t lifetime() const;
+    // A particle's camera-facing quad as a strip, and its age from 0 (born) to 1 (dead).
+    std::array<SceneVertex, 4> quadOf(const Particle& p) const;
+    static float ageOf(const Particle& p);
+
+    std::vector<SceneVertex> batch;  // the fixed pipeline's quads, kept to reuse its memory
 };

@@ -247,26 +247,38 @@ TEST(ParticleRecord, RoundTripsAndMissingKeysReadAsZero)
     EXPECT_EQ(untouched.max_particles, 50);
 }
 
-TEST_F(ParticleTest, EachParticleIsAQuadSizedByItsAgeWithItsCentreInC44)
+TEST_F(ParticleTest, FixedPipelineDrawsEveryParticleAsTheTwoTrianglesOfItsQuadInOneList)
 {
     computeBillboardBasis(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     system.params.max_particles = 0;
     system.params.initial_size = 1.0f;
     system.params.final_size = 3.0f;
-    Particle p = still({ 4, 5, 6 }, 100);
-    p.remainingLife = 50; // half way: size 2
-    system.particles = { p };
+    Particle halfWay = still({ 4, 5, 6 }, 100);
+    halfWay.remainingLife = 50; // size 2
+    system.particles = { halfWay, still({ -1, 0, 0 }, 100) };
     system.needsStep = false;
     system.draw();
     ASSERT_EQ(device().draws().size(), 1u);
-    SceneVertex v[4];
-    std::memcpy(v, device().draws()[0].vertices.data(), sizeof v);
-    const float reach = 2.0f * 1.4142135f;
-    EXPECT_EQ(v[0].position, D3DXVECTOR3(4 - reach, 5 + reach, 6));
-    EXPECT_EQ(v[3].position, D3DXVECTOR3(4 + reach, 5 - reach, 6));
-    EXPECT_EQ(vertexConstant(44), (std::vector<float> { 4, 5, 6, 0.5f }));
-    EXPECT_EQ(device().draws()[0].type, D3DPT_TRIANGLESTRIP);
-    EXPECT_EQ(device().draws()[0].vertexShader, plainMeshFvf);
+    const lftest::TraceDraw& draw = device().draws()[0];
+    EXPECT_EQ(draw.type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(draw.primitiveCount, 4u);
+    EXPECT_EQ(draw.vertexShader, plainMeshFvf);
+    ASSERT_EQ(draw.vertices.size(), 12 * sizeof(SceneVertex));
+    SceneVertex v[12];
+    std::memcpy(v, draw.vertices.data(), sizeof v);
+    // Corners as a strip gives them (top left, top right, bottom left, bottom right), each
+    // quad's triangles in the strip's order and winding: 0 1 2, then 1 3 2.
+    const auto corners = [](D3DXVECTOR3 centre, float reach) {
+        return std::vector<D3DXVECTOR3> { centre + D3DXVECTOR3(-reach, reach, 0), centre + D3DXVECTOR3(reach, reach, 0),
+            centre + D3DXVECTOR3(-reach, -reach, 0), centre + D3DXVECTOR3(reach, -reach, 0) };
+    };
+    const std::vector<D3DXVECTOR3> first = corners({ 4, 5, 6 }, 2.0f * 1.4142135f);
+    const std::vector<D3DXVECTOR3> second = corners({ -1, 0, 0 }, 1.4142135f);
+    const int order[6] = { 0, 1, 2, 1, 3, 2 };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(v[i].position, first[order[i]]) << i;
+        EXPECT_EQ(v[6 + i].position, second[order[i]]) << i;
+    }
 }
 
 TEST_F(ParticleTest, AMaterialsVertexShaderDrawsTheQuadsWithTheIdentityWorld)
@@ -281,6 +293,7 @@ TEST_F(ParticleTest, AMaterialsVertexShaderDrawsTheQuadsWithTheIdentityWorld)
     D3DXMatrixScaling(&lightConstantBlock.transform, 2, 3, 4);
     system.draw();
     ASSERT_EQ(device().draws().size(), 1u);
+    EXPECT_EQ(device().draws()[0].type, D3DPT_TRIANGLESTRIP);
     EXPECT_EQ(device().draws()[0].vertexShader, 9u);
     EXPECT_EQ(vertexConstant(0), (std::vector<float> { 1, 0, 0, 0 }));
     EXPECT_EQ(vertexConstant(16), (std::vector<float> { 2, 0, 0, 0 }));
