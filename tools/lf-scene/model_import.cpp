@@ -3,6 +3,7 @@
 #include "bone_pose.h"
 #include "import_mesh.h"
 #include "import_tracks.h"
+#include "json_layout.h"
 #include "tool_files.h"
 
 #include <assimp/Importer.hpp>
@@ -508,4 +509,12 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
         [](unsigned char c) { return std::tolower(c); });
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
     return ModelReader(*scene, options, folder, extension == ".gltf" || extension == ".glb").read();
+}
+
+std::vector<OutputFile> importedSceneFiles(
+    ModelImport& model, const std::string& sceneName, const std::string& description)
+{
+    SceneBuild scene = sceneFromText(layoutJson(model.description), description);
+    scene.geometries = std::move(model.geometries);
+    return sceneFiles(scene, sceneName + ".scn", description);
 }
