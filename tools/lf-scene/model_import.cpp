@@ -2,6 +2,7 @@
 
 #include "bone_pose.h"
 #include "import_mesh.h"
+#include "import_roll.h"
 #include "import_tracks.h"
 #include "json_layout.h"
 #include "tool_files.h"
@@ -70,20 +71,6 @@ struct Bounds {
     }
 };
 
-// The angle about d that turns the player's up (y, or z looking straight up or down) to `up`.
-float rollTowards(const D3DXVECTOR3& d, const D3DXVECTOR3& up)
-{
-    D3DXVECTOR3 n;
-    D3DXVec3Normalize(&n, &d);
-    const D3DXVECTOR3 start
-        = std::fabs(d.x) < 0.002f && std::fabs(d.z) < 0.002f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-    const D3DXVECTOR3 a = start - n * D3DXVec3Dot(&start, &n);
-    const D3DXVECTOR3 b = up - n * D3DXVec3Dot(&up, &n);
-    D3DXVECTOR3 cross;
-    D3DXVec3Cross(&cross, &a, &b);
-    return std::atan2(D3DXVec3Dot(&n, &cross), D3DXVec3Dot(&a, &b));
-}
-
 class ModelReader {
 public:
     ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, bool gltf)
@@ -108,7 +95,7 @@ private:
     void readMesh(unsigned meshIndex, const std::string& node, const D3DXMATRIX& world);
     std::vector<std::size_t> meshParts(unsigned meshIndex, const std::string& node);
     void addSkinnedMeshes();
-    void readCameras();
+    void readCameras(std::int32_t loop);
     void readLights();
     void addAimed(
         ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along);
@@ -139,10 +126,10 @@ private:
     std::map<std::string, std::size_t> objectIndex_;
     std::set<std::string> names_, geometryNames_;
     std::map<std::string, std::string> nodeObjects_; // model node name -> object name (first)
-    std::map<std::string, D3DXMATRIX> nodeWorlds_; // object name -> rest world
     std::map<unsigned, std::vector<std::size_t>> meshGeometries_; // mesh -> out_.geometries per part
     std::map<unsigned, MeshSplit> splits_;
     std::vector<SkinnedPart> skinned_;
+    NodeMotions motions_;
     Bounds bounds_;
 };
 
@@ -170,9 +157,9 @@ ModelImport ModelReader::read()
 {
     readNode(*scene_.mRootNode, "", D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     addSkinnedMeshes();
-    readCameras();
-    readLights();
     const std::int32_t loop = readAnimations();
+    readCameras(loop);
+    readLights();
     if (scene_.mNumCameras == 0) {
         addDefaultCamera();
     }
@@ -206,7 +193,6 @@ void ModelReader::readNode(const aiNode& node, const std::string& parent, const 
     putTransform(object, rest);
     push(std::move(object));
     const D3DXMATRIX world = restMatrix(rest) * parentWorld;
-    nodeWorlds_[name] = world;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         if (node.mMeshes[i] < scene_.mNumMeshes) {
             readMesh(node.mMeshes[i], name, world);
@@ -354,12 +340,13 @@ void ModelReader::addAimed(
     push(std::move(object));
 }
 
-void ModelReader::readCameras()
+void ModelReader::readCameras(std::int32_t loop)
 {
     for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
         const aiCamera& camera = *scene_.mCameras[i];
         const auto node = nodeObjects_.find(camera.mName.C_Str());
-        if (node == nodeObjects_.end()) {
+        const aiNode* modelNode = scene_.mRootNode->FindNode(camera.mName);
+        if (node == nodeObjects_.end() || !modelNode) {
             out_.warnings.push_back(
                 "camera \"" + std::string(camera.mName.C_Str()) + "\" sits on no node; left out");
             continue;
@@ -372,20 +359,14 @@ void ModelReader::readCameras()
         const aiVector3D place = gltf_ ? aiVector3D() : camera.mPosition;
         ordered_json object = { { "name", uniqueName(node->second + ".camera") }, { "type", "camera" },
             { "fov", floatJson(fov) }, { "far", floatJson(camera.mClipPlaneFar * options_.scale) } };
-        // The player turns a camera about its view by an animated roll only.
-        const D3DXMATRIX& world = nodeWorlds_.at(node->second);
-        D3DXVECTOR3 eye, at, up;
-        const D3DXVECTOR3 position = axes_.point(place);
-        const D3DXVECTOR3 ahead = axes_.point(place + camera.mLookAt);
-        const D3DXVECTOR3 upward = axes_.direction(camera.mUp);
-        D3DXVec3TransformCoord(&eye, &position, &world);
-        D3DXVec3TransformCoord(&at, &ahead, &world);
-        D3DXVec3TransformNormal(&up, &upward, &world);
-        const float roll = rollTowards(at - eye, up);
-        if (std::fabs(roll) > 1e-4f) {
+        // The player turns a camera about its view by a roll track only, of two keys or more.
+        const CameraRoll roll = cameraRoll(*modelNode, camera, place, motions_, axes_, options_.fps, loop);
+        if (!roll.track.empty()) {
+            object["tracks"] = { { "roll", roll.track } };
+        } else if (std::fabs(roll.rest) > 1e-4f) {
             object["tracks"] = { { "roll",
-                ordered_json::array({ ordered_json::array({ 0, floatJson(roll) }),
-                    ordered_json::array({ 1, floatJson(roll) }) }) } };
+                ordered_json::array({ ordered_json::array({ 0, floatJson(roll.rest) }),
+                    ordered_json::array({ 1, floatJson(roll.rest) }) }) } };
         }
         aiVector3D look = camera.mLookAt;
         addAimed(
@@ -455,6 +436,7 @@ std::int32_t ModelReader::readAnimations()
                 warnNode(node->second, "moved by more than one animation; the first is kept");
                 continue;
             }
+            motions_[channel.mNodeName.C_Str()] = { &channel, timing.msPerTick };
             ordered_json tracks = ordered_json::object();
             if (channel.mNumPositionKeys > 1) {
                 tracks["position"] = positionTrackJson(channel, axes_, timing);

@@ -218,6 +218,32 @@ TEST_F(ImportedScene, ColladaCameraAndLightsKeepTheirLensPlaceAndAim)
     }
 }
 
+TEST_F(ImportedScene, CameraTurningAboutItsViewRollsTheSameWay)
+{
+    write("roll.gltf", testmodels::rollingCameraGltf());
+    const ToolRun run = import("roll.gltf");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Scene& scene = load("roll");
+    ASSERT_EQ(scene.cameras.size(), 1u);
+    CameraObject& camera = *scene.cameras[0];
+
+    // The camera's up (the view's second column) swings from +y towards -x with the model's
+    // turn, linearly in angle, whichever way the leaning camera looks; then it holds.
+    const float h = std::sqrt(0.5f);
+    const struct {
+        std::int32_t time;
+        float x, y;
+    } cases[] = { { 0, 0, 1 }, { 500, -h, h }, { 1000, -1, 0 }, { 1600, -1, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        drawAt(scene, c.time);
+        const D3DXMATRIX& view = camera.trio.view;
+        const float length = std::hypot(view._12, view._22);
+        EXPECT_NEAR(view._12 / length, c.x, 1e-3f);
+        EXPECT_NEAR(view._22 / length, c.y, 1e-3f);
+    }
+}
+
 TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
 {
     write("broken.gltf",

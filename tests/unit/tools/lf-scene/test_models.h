@@ -236,4 +236,53 @@ inline std::string cameraAndLightsDae()
 )";
 }
 
+// A glTF camera "eye" at (0, 0, 10) looking along -z, under a node "rig" that turns it a
+// quarter turn about its view axis (+z, so its up swings towards -x) over the first second
+// and holds for another; the camera node itself leans back (about x) at the same time.
+inline std::string rollingCameraGltf()
+{
+    const float h = std::sqrt(0.5f), lean = 0.3f;
+    const std::vector<float> times = { 0, 1, 2 };
+    const std::vector<float> turns = { 0, 0, 0, 1, 0, 0, h, h, 0, 0, h, h };
+    const float s = std::sin(lean / 2), c = std::cos(lean / 2);
+    const std::vector<float> leans = { 0, 0, 0, 1, s, 0, 0, c, s, 0, 0, c };
+    std::string buffer;
+    append(buffer, times);
+    append(buffer, turns);
+    append(buffer, leans);
+    using nlohmann::json;
+    const json gltf = {
+        { "asset", { { "version", "2.0" } } },
+        { "scene", 0 },
+        { "scenes", { { { "nodes", { 0 } } } } },
+        { "nodes",
+            { { { "name", "rig" }, { "children", { 1 } } },
+                { { "name", "eye" }, { "camera", 0 }, { "translation", { 0, 0, 10 } } } } },
+        { "animations",
+            { { { "name", "roll" },
+                { "channels",
+                    { { { "sampler", 0 }, { "target", { { "node", 0 }, { "path", "rotation" } } } },
+                        { { "sampler", 1 }, { "target", { { "node", 1 }, { "path", "rotation" } } } } } },
+                { "samplers",
+                    { { { "input", 0 }, { "output", 1 }, { "interpolation", "LINEAR" } },
+                        { { "input", 0 }, { "output", 2 }, { "interpolation", "LINEAR" } } } } } } },
+        { "cameras",
+            { { { "type", "perspective" },
+                { "perspective", { { "yfov", 0.8 }, { "aspectRatio", 1.0 }, { "znear", 0.1 }, { "zfar", 100 } } } } } },
+        { "buffers",
+            { { { "byteLength", buffer.size() },
+                { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
+        { "bufferViews",
+            { { { "buffer", 0 }, { "byteOffset", 0 }, { "byteLength", 12 } },
+                { { "buffer", 0 }, { "byteOffset", 12 }, { "byteLength", 48 } },
+                { { "buffer", 0 }, { "byteOffset", 60 }, { "byteLength", 48 } } } },
+        { "accessors",
+            { { { "bufferView", 0 }, { "componentType", 5126 }, { "count", 3 }, { "type", "SCALAR" },
+                  { "min", { 0 } }, { "max", { 2 } } },
+                { { "bufferView", 1 }, { "componentType", 5126 }, { "count", 3 }, { "type", "VEC4" } },
+                { { "bufferView", 2 }, { "componentType", 5126 }, { "count", 3 }, { "type", "VEC4" } } } },
+    };
+    return gltf.dump(1);
+}
+
 } // namespace testmodels
