@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -34,6 +35,14 @@ std::string fileNamePart(const std::string& text)
             : '_';
     }
     return out.substr(0, 100);
+}
+
+// A number as short as it reads back (0.5, 1, 0.25).
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 void putTransform(ordered_json& object, const TransformDefaults& t)
@@ -71,12 +80,44 @@ struct Bounds {
     }
 };
 
+// The formats whose readers in the importer give some values their own way.
+enum class ModelFormat { Gltf, Collada, Other };
+
+ModelFormat formatOf(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return std::tolower(c); });
+    return extension == ".gltf" || extension == ".glb" ? ModelFormat::Gltf
+        : extension == ".dae"                          ? ModelFormat::Collada
+                                                       : ModelFormat::Other;
+}
+
+// The player's whole cones of a spot light: theta, inside which it shines fully, and phi,
+// past which it does not reach. The importer gives glTF's angles as they stand there, from
+// the axis (half cones); COLLADA's falloff angle as the inner cone, whole, with an outer cone
+// guessed from the falloff exponent, while the model's light ends at the falloff angle; the
+// other readers whole cones.
+std::pair<float, float> spotCones(const aiLight& light, ModelFormat format)
+{
+    const float pi = 3.14159265f;
+    const float inner = light.mAngleInnerCone, outer = std::max(light.mAngleOuterCone, inner);
+    switch (format) {
+    case ModelFormat::Gltf:
+        return { std::min(pi, 2 * inner), std::min(pi, 2 * outer) };
+    case ModelFormat::Collada:
+        return { std::min(pi, inner), std::min(pi, inner) };
+    default:
+        return { std::min(pi, inner), std::min(pi, outer) };
+    }
+}
+
 class ModelReader {
 public:
-    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, bool gltf)
+    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, ModelFormat format)
         : scene_(scene)
         , options_(options)
-        , gltf_(gltf)
+        , format_(format)
         , axes_(options.zUp, options.scale)
         , materials_(importMaterials(scene, modelFolder, fileNamePart(options.sceneName), out_.warnings))
     {
@@ -118,7 +159,7 @@ private:
 
     const aiScene& scene_;
     const ImportOptions& options_;
-    bool gltf_;
+    ModelFormat format_;
     ModelAxes axes_;
     ModelImport out_;
     MaterialImport materials_;
@@ -354,9 +395,10 @@ void ModelReader::readCameras(std::int32_t loop)
         // The importer gives the whole horizontal angle; its glTF reader gives y fov x aspect
         // instead, and repeats the node's translation as the camera's position.
         const float aspect = camera.mAspect > 0 ? camera.mAspect : 4.0f / 3.0f;
-        const float fov = gltf_ ? camera.mHorizontalFOV / aspect
+        const bool gltf = format_ == ModelFormat::Gltf;
+        const float fov = gltf ? camera.mHorizontalFOV / aspect
                                 : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
-        const aiVector3D place = gltf_ ? aiVector3D() : camera.mPosition;
+        const aiVector3D place = gltf ? aiVector3D() : camera.mPosition;
         ordered_json object = { { "name", uniqueName(node->second + ".camera") }, { "type", "camera" },
             { "fov", floatJson(fov) }, { "far", floatJson(camera.mClipPlaneFar * options_.scale) } };
         // The player turns a camera about its view by a roll track only, of two keys or more.
@@ -397,11 +439,19 @@ void ModelReader::readLights()
         ordered_json object = { { "name", uniqueName(node->second + ".light") }, { "type", type },
             { "colour", vectorJson(D3DXVECTOR3(c.r, c.g, c.b)) } };
         if (light.mType == aiLightSource_SPOT) {
-            // The model gives the angles from the cone's axis, the player the whole cone.
-            const float pi = 3.14159265f;
-            object["theta"] = floatJson(std::min(pi, 2 * light.mAngleInnerCone));
-            object["phi"]
-                = floatJson(std::min(pi, 2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone)));
+            const auto [theta, phi] = spotCones(light, format_);
+            object["theta"] = floatJson(theta);
+            object["phi"] = floatJson(phi);
+        }
+        // The player's point and spot lights keep their full strength at any distance.
+        if (light.mType != aiLightSource_DIRECTIONAL
+            && (light.mAttenuationConstant != 1 || light.mAttenuationLinear != 0
+                || light.mAttenuationQuadratic != 0)) {
+            warnNode(node->second,
+                "light \"" + lightName + "\": its attenuation (constant " + numberText(light.mAttenuationConstant)
+                    + ", linear " + numberText(light.mAttenuationLinear) + ", quadratic "
+                    + numberText(light.mAttenuationQuadratic)
+                    + ") is left out; the scene file's lights do not weaken with distance");
         }
         const aiVector3D along = light.mType == aiLightSource_POINT ? aiVector3D()
             : light.mDirection.Equal(aiVector3D())                  ? aiVector3D(0, 0, -1)
@@ -486,11 +536,8 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
             modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
     }
     const std::filesystem::path path(modelPath);
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return std::tolower(c); });
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    return ModelReader(*scene, options, folder, extension == ".gltf" || extension == ".glb").read();
+    return ModelReader(*scene, options, folder, formatOf(path)).read();
 }
 
 std::vector<OutputFile> importedSceneFiles(

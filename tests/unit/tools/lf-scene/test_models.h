@@ -285,4 +285,55 @@ inline std::string rollingCameraGltf()
     return gltf.dump(1);
 }
 
+// A spot light "narrow" at (0, 4, 0) pointing down, and a point light "lantern", in COLLADA
+// (a whole falloff cone of 40 degrees, softened by an exponent of 2; the lantern weakening
+// with distance) or in glTF (cones of 0.2 and 0.5 radians from the axis; glTF's lights
+// weaken with the square of the distance).
+inline std::string spotAndLanternDae()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_lights>
+    <light id="narrow-light" name="narrow"><technique_common><spot>
+      <color>1 1 1</color><falloff_angle>40</falloff_angle><falloff_exponent>2</falloff_exponent>
+    </spot></technique_common></light>
+    <light id="lantern-light" name="lantern"><technique_common><point>
+      <color>1 0.8 0.5</color><constant_attenuation>1</constant_attenuation>
+      <linear_attenuation>0.5</linear_attenuation><quadratic_attenuation>0.25</quadratic_attenuation>
+    </point></technique_common></light>
+  </library_lights>
+  <library_visual_scenes>
+    <visual_scene id="scene" name="scene">
+      <node id="narrow" name="narrow"><translate>0 4 0</translate><rotate>1 0 0 -90</rotate><instance_light url="#narrow-light"/></node>
+      <node id="lantern" name="lantern"><translate>1 1 0</translate><instance_light url="#lantern-light"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+inline std::string spotAndLanternGltf()
+{
+    const float s = std::sin(-0.25f * 3.14159265f), c = std::cos(-0.25f * 3.14159265f);
+    const nlohmann::json gltf = {
+        { "asset", { { "version", "2.0" } } },
+        { "extensionsUsed", { "KHR_lights_punctual" } },
+        { "extensions",
+            { { "KHR_lights_punctual",
+                { { "lights",
+                    { { { "type", "spot" }, { "spot", { { "innerConeAngle", 0.2 }, { "outerConeAngle", 0.5 } } } },
+                        { { "type", "point" }, { "color", { 1, 0.8, 0.5 } } } } } } } } },
+        { "scene", 0 },
+        { "scenes", { { { "nodes", { 0, 1 } } } } },
+        { "nodes",
+            { { { "name", "narrow" }, { "translation", { 0, 4, 0 } }, { "rotation", { s, 0, 0, c } },
+                  { "extensions", { { "KHR_lights_punctual", { { "light", 0 } } } } } },
+                { { "name", "lantern" }, { "translation", { 1, 1, 0 } },
+                    { "extensions", { { "KHR_lights_punctual", { { "light", 1 } } } } } } } },
+    };
+    return gltf.dump(1);
+}
+
 } // namespace testmodels
