@@ -246,6 +246,32 @@ TEST_F(ImportedScene, CameraTurningAboutItsViewRollsTheSameWay)
     }
 }
 
+TEST_F(ImportedScene, AsciiFbxMeshAndMaterialComeAcross)
+{
+    write("quad.fbx", testmodels::tealQuadFbx());
+    const ToolRun run = import("quad.fbx");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Scene& scene = load("quad");
+    ASSERT_EQ(scene.opaqueObjects.size(), 1u);
+    const auto* quad = dynamic_cast<const MeshObject*>(scene.opaqueObjects[0]);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->material, nullptr);
+    EXPECT_EQ(quad->material->orig_name, "teal");
+    EXPECT_EQ(quad->material->diffuse, 0xFF008080u);
+    EXPECT_EQ(quad->material->ambient, 0xFF004040u);
+    EXPECT_EQ(quad->material->specular, 0xFF808080u);
+    EXPECT_EQ(quad->material->power, 20.0f);
+
+    // The camera made for it looks at the quad's middle, which covers the middle of the
+    // picture in its ambient teal, and not the corners.
+    const std::vector<DWORD> pixels = drawAt(scene, 0);
+    const DWORD middle = at(pixels, 32, 24) & 0xFFFFFF;
+    EXPECT_EQ(middle >> 16, 0u) << std::hex << middle;
+    EXPECT_GT(middle & 0xFF, 0u) << std::hex << middle;
+    EXPECT_EQ((middle >> 8) & 0xFF, middle & 0xFF) << std::hex << middle;
+    EXPECT_EQ(at(pixels, 1, 1) & 0xFFFFFF, 0u);
+}
+
 // A model of a spot light "narrow" and a point light "lantern" imported: the spot's whole
 // cones in the player's light, and each light that weakens with distance named in a warning.
 struct SpotAndLantern {

@@ -1,7 +1,8 @@
 #pragma once
 // Small models written by the import tests themselves: an OBJ with its material library, a
 // glTF 2.0 arm of two bones that bends at its elbow (buffers and picture as base64 data URIs),
-// and a COLLADA document with a camera and lights. All in the model's own right-handed axes.
+// COLLADA documents with a camera and lights, glTF cameras and lights, and an ASCII FBX quad.
+// All in the model's own right-handed axes.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -334,6 +335,96 @@ inline std::string spotAndLanternGltf()
                     { "extensions", { { "KHR_lights_punctual", { { "light", 1 } } } } } } } },
     };
     return gltf.dump(1);
+}
+
+// An ASCII FBX 7.4 file, y up: a 2 x 2 quad facing +z around the node "quad" at (2, 0, 0),
+// with the phong material "teal" (diffuse 0 0.5 0.5, ambient 0 0.25 0.25, specular 0.5 grey,
+// shininess 20).
+inline std::string tealQuadFbx()
+{
+    return R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+	Creator: "lf-scene tests"
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",1
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",2
+		P: "FrontAxisSign", "int", "Integer", "",1
+		P: "CoordAxis", "int", "Integer", "",0
+		P: "CoordAxisSign", "int", "Integer", "",1
+		P: "UnitScaleFactor", "double", "Number", "",1
+	}
+}
+Objects:  {
+	Geometry: 1000, "Geometry::quad", "Mesh" {
+		Vertices: *12 {
+			a: -1,-1,0,1,-1,0,1,1,0,-1,1,0
+		}
+		PolygonVertexIndex: *4 {
+			a: 0,1,2,-4
+		}
+		GeometryVersion: 124
+		LayerElementNormal: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "ByPolygonVertex"
+			ReferenceInformationType: "Direct"
+			Normals: *12 {
+				a: 0,0,1,0,0,1,0,0,1,0,0,1
+			}
+		}
+		LayerElementMaterial: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "AllSame"
+			ReferenceInformationType: "IndexToDirect"
+			Materials: *1 {
+				a: 0
+			}
+		}
+		Layer: 0 {
+			Version: 100
+			LayerElement:  {
+				Type: "LayerElementNormal"
+				TypedIndex: 0
+			}
+			LayerElement:  {
+				Type: "LayerElementMaterial"
+				TypedIndex: 0
+			}
+		}
+	}
+	Model: 2000, "Model::quad", "Mesh" {
+		Version: 232
+		Properties70:  {
+			P: "Lcl Translation", "Lcl Translation", "", "A",2,0,0
+		}
+		Shading: T
+		Culling: "CullingOff"
+	}
+	Material: 3000, "Material::teal", "" {
+		Version: 102
+		ShadingModel: "phong"
+		MultiLayer: 0
+		Properties70:  {
+			P: "DiffuseColor", "Color", "", "A",0,0.5,0.5
+			P: "AmbientColor", "Color", "", "A",0,0.25,0.25
+			P: "SpecularColor", "Color", "", "A",0.5,0.5,0.5
+			P: "ShininessExponent", "double", "Number", "",20
+		}
+	}
+}
+Connections:  {
+	C: "OO",2000,0
+	C: "OO",1000,2000
+	C: "OO",3000,2000
+}
+)";
 }
 
 } // namespace testmodels
