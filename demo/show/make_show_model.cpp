@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -53,7 +54,8 @@ Mesh stem()
             const float n[3] = { std::sin(a), 0, std::cos(a) };
             const float p[3] = { 0.18f * n[0], y, 0.18f * n[2] };
             mesh.vertex(p, n, static_cast<float>(side) / sides, ring * 0.5f);
-            mesh.joints.insert(mesh.joints.end(), { static_cast<std::uint8_t>(lower), static_cast<std::uint8_t>(lower + 1), 0, 0 });
+            mesh.joints.insert(mesh.joints.end(),
+                { static_cast<std::uint8_t>(lower), static_cast<std::uint8_t>(lower + 1), 0, 0 });
             mesh.weights.insert(mesh.weights.end(), { 1 - share, share, 0, 0 });
         }
     }
@@ -62,7 +64,9 @@ Mesh stem()
             const auto a = static_cast<std::uint16_t>(ring * (sides + 1) + side);
             const auto b = static_cast<std::uint16_t>(a + sides + 1);
             // Counter-clockwise seen from outside.
-            mesh.indices.insert(mesh.indices.end(), { a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1), a, static_cast<std::uint16_t>(b + 1), b });
+            mesh.indices.insert(mesh.indices.end(),
+                { a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(b + 1), a,
+                    static_cast<std::uint16_t>(b + 1), b });
         }
     }
     return mesh;
@@ -72,7 +76,8 @@ Mesh stem()
 Mesh box(float hx, float hy, float hz, float cy)
 {
     Mesh mesh;
-    const float faces[6][3] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
+    const float faces[6][3]
+        = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
     const float half[3] = { hx, hy, hz };
     for (const auto& n : faces) {
         const int axis = n[0] != 0 ? 0 : n[1] != 0 ? 1 : 2;
@@ -90,9 +95,11 @@ Mesh box(float hx, float hy, float hz, float cy)
         // (u, v, n) is right-handed, so u then v turns counter-clockwise seen from outside;
         // a face on the negative side turns the other way.
         if (n[axis] > 0)
-            mesh.indices.insert(mesh.indices.end(), { corner[0], corner[1], corner[2], corner[0], corner[2], corner[3] });
+            mesh.indices.insert(
+                mesh.indices.end(), { corner[0], corner[1], corner[2], corner[0], corner[2], corner[3] });
         else
-            mesh.indices.insert(mesh.indices.end(), { corner[0], corner[2], corner[1], corner[0], corner[3], corner[2] });
+            mesh.indices.insert(
+                mesh.indices.end(), { corner[0], corner[2], corner[1], corner[0], corner[3], corner[2] });
     }
     return mesh;
 }
@@ -106,7 +113,8 @@ Mesh crown()
         const float r = 0.35f, k = 1 / std::sqrt(3.0f);
         const float n[3] = { sx * k, sy * k, sz * k };
         const float a[3] = { sx * r, 0, 0 }, b[3] = { 0, sy * r, 0 }, c[3] = { 0, 0, sz * r };
-        const std::uint16_t ia = mesh.vertex(a, n, 0, 0), ib = mesh.vertex(b, n, 0.5f, 1), ic = mesh.vertex(c, n, 1, 0);
+        const std::uint16_t ia = mesh.vertex(a, n, 0, 0), ib = mesh.vertex(b, n, 0.5f, 1),
+                            ic = mesh.vertex(c, n, 1, 0);
         // a, b, c turns counter-clockwise seen from outside when the octant's handedness is even.
         if (sx * sy * sz > 0)
             mesh.indices.insert(mesh.indices.end(), { ia, ib, ic });
@@ -149,7 +157,9 @@ std::string bandsPicture()
     }
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int bytes) { static_cast<std::string*>(context)->append(static_cast<char*>(data), bytes); },
+        [](void* context, void* data, int bytes) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), bytes);
+        },
         &out, size, size, 3, rgb.data(), size * 3);
     return out;
 }
@@ -165,13 +175,16 @@ json turn(float x, float y, float z, float angle)
 class Buffer {
 public:
     template <class T>
-    int add(const std::vector<T>& values, int componentType, const char* type, std::size_t count, json extra = json::object())
+    int add(const std::vector<T>& values, int componentType, const char* type, std::size_t count,
+        json extra = json::object())
     {
-        views_.push_back({ { "buffer", 0 }, { "byteOffset", bytes_.size() }, { "byteLength", values.size() * sizeof(T) } });
+        views_.push_back({ { "buffer", 0 }, { "byteOffset", bytes_.size() },
+            { "byteLength", values.size() * sizeof(T) } });
         bytes_.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
         while (bytes_.size() % 4)
             bytes_ += '\0';
-        json accessor = { { "bufferView", views_.size() - 1 }, { "componentType", componentType }, { "count", count }, { "type", type } };
+        json accessor = { { "bufferView", views_.size() - 1 }, { "componentType", componentType },
+            { "count", count }, { "type", type } };
         accessor.update(extra);
         accessors_.push_back(accessor);
         return static_cast<int>(accessors_.size() - 1);
@@ -187,14 +200,16 @@ public:
                 low[c] = std::min(low[c].get<double>(), double(mesh.positions[3 * i + c]));
                 high[c] = std::max(high[c].get<double>(), double(mesh.positions[3 * i + c]));
             }
-        json attributes = { { "POSITION", add(mesh.positions, 5126, "VEC3", n, { { "min", low }, { "max", high } }) },
-            { "NORMAL", add(mesh.normals, 5126, "VEC3", n) }, { "TEXCOORD_0", add(mesh.uvs, 5126, "VEC2", n) } };
+        json attributes
+            = { { "POSITION", add(mesh.positions, 5126, "VEC3", n, { { "min", low }, { "max", high } }) },
+                  { "NORMAL", add(mesh.normals, 5126, "VEC3", n) },
+                  { "TEXCOORD_0", add(mesh.uvs, 5126, "VEC2", n) } };
         if (!mesh.joints.empty()) {
             attributes["JOINTS_0"] = add(mesh.joints, 5121, "VEC4", n);
             attributes["WEIGHTS_0"] = add(mesh.weights, 5126, "VEC4", n);
         }
-        return { { "attributes", attributes }, { "indices", add(mesh.indices, 5123, "SCALAR", mesh.indices.size()) },
-            { "material", material } };
+        return { { "attributes", attributes },
+            { "indices", add(mesh.indices, 5123, "SCALAR", mesh.indices.size()) }, { "material", material } };
     }
 
     // An animation sampler of linear rotation keys, one every `step` seconds.
@@ -206,13 +221,16 @@ public:
             for (const json& c : turns[i])
                 values.push_back(c.get<float>());
         }
-        const int input = add(times, 5126, "SCALAR", times.size(), { { "min", { times.front() } }, { "max", { times.back() } } });
-        return { { "input", input }, { "output", add(values, 5126, "VEC4", turns.size()) }, { "interpolation", "LINEAR" } };
+        const int input = add(times, 5126, "SCALAR", times.size(),
+            { { "min", { times.front() } }, { "max", { times.back() } } });
+        return { { "input", input }, { "output", add(values, 5126, "VEC4", turns.size()) },
+            { "interpolation", "LINEAR" } };
     }
 
     json buffers() const
     {
-        return json::array({ { { "byteLength", bytes_.size() }, { "uri", "data:application/octet-stream;base64," + base64(bytes_) } } });
+        return json::array({ { { "byteLength", bytes_.size() },
+            { "uri", "data:application/octet-stream;base64," + base64(bytes_) } } });
     }
     const json& views() const { return views_; }
     const json& accessors() const { return accessors_; }
@@ -235,17 +253,21 @@ json nodes()
     out[Totem] = { { "name", "totem" }, { "children", { Plinth, Stem, RootBone, Rig, Sun } } };
     out[Plinth] = { { "name", "plinth" }, { "mesh", 0 } };
     out[Stem] = { { "name", "stem" }, { "mesh", 1 }, { "skin", 0 } };
-    out[RootBone] = { { "name", "root_bone" }, { "translation", { 0, 0.4, 0 } }, { "children", { MidBone } } };
+    out[RootBone]
+        = { { "name", "root_bone" }, { "translation", { 0, 0.4, 0 } }, { "children", { MidBone } } };
     out[MidBone] = { { "name", "mid_bone" }, { "translation", { 0, 1, 0 } }, { "children", { TipBone } } };
     out[TipBone] = { { "name", "tip_bone" }, { "translation", { 0, 1, 0 } }, { "children", { Crown } } };
     out[Crown] = { { "name", "crown" }, { "translation", { 0, 1.35, 0 } }, { "mesh", 2 } };
     out[Rig] = { { "name", "rig" }, { "children", { Eye } } };
     // The eye looks along its -z at the middle of the stem, from a little above it.
-    out[Eye] = { { "name", "eye" }, { "translation", { 0, 2.2, 7.5 } }, { "rotation", turn(1, 0, 0, eyeTilt) }, { "camera", 0 } };
+    out[Eye] = { { "name", "eye" }, { "translation", { 0, 2.2, 7.5 } },
+        { "rotation", turn(1, 0, 0, eyeTilt) }, { "camera", 0 } };
     // The sun shines along its -z: tilted down, then turned to come from the front left.
     const float t = -0.8f, h = -0.5f;
     out[Sun] = { { "name", "sun" },
-        { "rotation", { std::cos(h / 2) * std::sin(t / 2), std::sin(h / 2) * std::cos(t / 2), -std::sin(h / 2) * std::sin(t / 2), std::cos(h / 2) * std::cos(t / 2) } },
+        { "rotation",
+            { std::cos(h / 2) * std::sin(t / 2), std::sin(h / 2) * std::cos(t / 2),
+                -std::sin(h / 2) * std::sin(t / 2), std::cos(h / 2) * std::cos(t / 2) } },
         { "extensions", { { "KHR_lights_punctual", { { "light", 0 } } } } } };
     return out;
 }
@@ -257,18 +279,30 @@ json animation(Buffer& buffer)
     json samplers = json::array(), channels = json::array();
     const auto channel = [&](Node node, json sampler) {
         samplers.push_back(std::move(sampler));
-        channels.push_back({ { "sampler", samplers.size() - 1 }, { "target", { { "node", node }, { "path", "rotation" } } } });
+        channels.push_back({ { "sampler", samplers.size() - 1 },
+            { "target", { { "node", node }, { "path", "rotation" } } } });
     };
     const float sway = 0.22f;
-    channel(MidBone, buffer.rotationSampler({ turn(0, 0, 1, 0), turn(0, 0, 1, sway), turn(0, 0, 1, 0), turn(0, 0, 1, -sway), turn(0, 0, 1, 0) }, 1.5f));
-    channel(TipBone, buffer.rotationSampler({ turn(1, 0, 0, sway), turn(1, 0, 0, 0), turn(1, 0, 0, -sway), turn(1, 0, 0, 0), turn(1, 0, 0, sway) }, 1.5f));
-    channel(Crown, buffer.rotationSampler({ turn(0, 1, 0, 0), turn(0, 1, 0, 2 * pi / 3), turn(0, 1, 0, 4 * pi / 3), turn(0, 1, 0, 2 * pi) }, 2));
-    channel(Rig, buffer.rotationSampler({ turn(0, 1, 0, 0), turn(0, 1, 0, pi / 4), turn(0, 1, 0, pi / 2) }, 3));
+    channel(MidBone,
+        buffer.rotationSampler({ turn(0, 0, 1, 0), turn(0, 0, 1, sway), turn(0, 0, 1, 0),
+                                   turn(0, 0, 1, -sway), turn(0, 0, 1, 0) },
+            1.5f));
+    channel(TipBone,
+        buffer.rotationSampler({ turn(1, 0, 0, sway), turn(1, 0, 0, 0), turn(1, 0, 0, -sway),
+                                   turn(1, 0, 0, 0), turn(1, 0, 0, sway) },
+            1.5f));
+    channel(Crown,
+        buffer.rotationSampler(
+            { turn(0, 1, 0, 0), turn(0, 1, 0, 2 * pi / 3), turn(0, 1, 0, 4 * pi / 3), turn(0, 1, 0, 2 * pi) },
+            2));
+    channel(
+        Rig, buffer.rotationSampler({ turn(0, 1, 0, 0), turn(0, 1, 0, pi / 4), turn(0, 1, 0, pi / 2) }, 3));
     const float roll = 0.25f;
     std::vector<json> eye;
     for (const float r : { 0.0f, roll, 0.0f, -roll, 0.0f }) {
         // The rest tilt, then the roll about the view axis.
-        const float c = std::cos(eyeTilt / 2), s = std::sin(eyeTilt / 2), cr = std::cos(r / 2), sr = std::sin(r / 2);
+        const float c = std::cos(eyeTilt / 2), s = std::sin(eyeTilt / 2), cr = std::cos(r / 2),
+                    sr = std::sin(r / 2);
         eye.push_back({ s * cr, -s * sr, c * sr, c * cr });
     }
     channel(Eye, buffer.rotationSampler(eye, 1.5f));
@@ -278,7 +312,8 @@ json animation(Buffer& buffer)
 json model()
 {
     Buffer buffer;
-    const json primitives[3] = { buffer.primitive(box(0.8f, 0.2f, 0.8f, 0.2f), 0), buffer.primitive(stem(), 1), buffer.primitive(crown(), 2) };
+    const json primitives[3] = { buffer.primitive(box(0.8f, 0.2f, 0.8f, 0.2f), 0),
+        buffer.primitive(stem(), 1), buffer.primitive(crown(), 2) };
     // Each bone's inverse bind matrix undoes its rest place (column-major, translation last).
     std::vector<float> inverseBind;
     for (const float y : { 0.4f, 1.4f, 2.4f })
@@ -288,19 +323,35 @@ json model()
     return {
         { "asset", { { "version", "2.0" }, { "generator", "make_show_model" } } },
         { "extensionsUsed", { "KHR_lights_punctual" } },
-        { "extensions", { { "KHR_lights_punctual", { { "lights", { { { "name", "sun" }, { "type", "directional" }, { "color", { 1, 0.92, 0.8 } } } } } } } } },
+        { "extensions",
+            { { "KHR_lights_punctual",
+                { { "lights",
+                    { { { "name", "sun" }, { "type", "directional" },
+                        { "color", { 1, 0.92, 0.8 } } } } } } } } },
         { "scene", 0 },
         { "scenes", { { { "nodes", { Totem } } } } },
         { "nodes", nodes() },
-        { "meshes", { { { "name", "plinth" }, { "primitives", { primitives[0] } } }, { { "name", "stem" }, { "primitives", { primitives[1] } } },
-                        { { "name", "crown" }, { "primitives", { primitives[2] } } } } },
+        { "meshes",
+            { { { "name", "plinth" }, { "primitives", { primitives[0] } } },
+                { { "name", "stem" }, { "primitives", { primitives[1] } } },
+                { { "name", "crown" }, { "primitives", { primitives[2] } } } } },
         { "skins", { { { "joints", { RootBone, MidBone, TipBone } }, { "inverseBindMatrices", bind } } } },
         { "animations", animations },
-        { "cameras", { { { "type", "perspective" }, { "perspective", { { "yfov", 0.7 }, { "aspectRatio", 1.7777778 }, { "znear", 0.5 }, { "zfar", 60 } } } } } },
+        { "cameras",
+            { { { "type", "perspective" },
+                { "perspective",
+                    { { "yfov", 0.7 }, { "aspectRatio", 1.7777778 }, { "znear", 0.5 },
+                        { "zfar", 60 } } } } } },
         { "materials",
-            { { { "name", "stone" }, { "pbrMetallicRoughness", { { "baseColorFactor", { 0.42, 0.44, 0.52, 1 } }, { "metallicFactor", 0 } } } },
-                { { "name", "bands" }, { "pbrMetallicRoughness", { { "baseColorTexture", { { "index", 0 } } }, { "metallicFactor", 0 } } } },
-                { { "name", "gold" }, { "pbrMetallicRoughness", { { "baseColorFactor", { 1, 0.78, 0.3, 1 } }, { "metallicFactor", 0 } } },
+            { { { "name", "stone" },
+                  { "pbrMetallicRoughness",
+                      { { "baseColorFactor", { 0.42, 0.44, 0.52, 1 } }, { "metallicFactor", 0 } } } },
+                { { "name", "bands" },
+                    { "pbrMetallicRoughness",
+                        { { "baseColorTexture", { { "index", 0 } } }, { "metallicFactor", 0 } } } },
+                { { "name", "gold" },
+                    { "pbrMetallicRoughness",
+                        { { "baseColorFactor", { 1, 0.78, 0.3, 1 } }, { "metallicFactor", 0 } } },
                     { "emissiveFactor", { 0.45, 0.3, 0.05 } } } } },
         { "textures", { { { "source", 0 } } } },
         { "images", { { { "uri", "data:image/png;base64," + base64(bandsPicture()) } } } },
@@ -315,8 +366,9 @@ json model()
 int main(int argc, char** argv)
 {
     if (argc != 2 || std::string_view(argv[1]) == "--help") {
-        std::fprintf(stderr, "usage: make_show_model <model.gltf>\n"
-                             "Writes the model of the sample show's totem scene.\n");
+        std::fprintf(stderr,
+            "usage: make_show_model <model.gltf>\n"
+            "Writes the model of the sample show's totem scene.\n");
         return argc == 2 ? 0 : 2;
     }
     std::ofstream out(argv[1], std::ios::binary);

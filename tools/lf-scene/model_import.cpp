@@ -114,7 +114,8 @@ std::pair<float, float> spotCones(const aiLight& light, ModelFormat format)
 
 class ModelReader {
 public:
-    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, ModelFormat format)
+    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder,
+        ModelFormat format)
         : scene_(scene)
         , options_(options)
         , format_(format)
@@ -397,7 +398,7 @@ void ModelReader::readCameras(std::int32_t loop)
         const float aspect = camera.mAspect > 0 ? camera.mAspect : 4.0f / 3.0f;
         const bool gltf = format_ == ModelFormat::Gltf;
         const float fov = gltf ? camera.mHorizontalFOV / aspect
-                                : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
+                               : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
         const aiVector3D place = gltf ? aiVector3D() : camera.mPosition;
         ordered_json object = { { "name", uniqueName(node->second + ".camera") }, { "type", "camera" },
             { "fov", floatJson(fov) }, { "far", floatJson(camera.mClipPlaneFar * options_.scale) } };
@@ -448,8 +449,9 @@ void ModelReader::readLights()
             && (light.mAttenuationConstant != 1 || light.mAttenuationLinear != 0
                 || light.mAttenuationQuadratic != 0)) {
             warnNode(node->second,
-                "light \"" + lightName + "\": its attenuation (constant " + numberText(light.mAttenuationConstant)
-                    + ", linear " + numberText(light.mAttenuationLinear) + ", quadratic "
+                "light \"" + lightName + "\": its attenuation (constant "
+                    + numberText(light.mAttenuationConstant) + ", linear "
+                    + numberText(light.mAttenuationLinear) + ", quadratic "
                     + numberText(light.mAttenuationQuadratic)
                     + ") is left out; the scene file's lights do not weaken with distance");
         }

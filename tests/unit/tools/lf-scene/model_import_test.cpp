@@ -282,7 +282,7 @@ struct SpotAndLantern {
     bool spotWeakens;
 };
 
-class ImportedLights : public ImportedScene, public testing::WithParamInterface<SpotAndLantern> {};
+class ImportedLights : public ImportedScene, public testing::WithParamInterface<SpotAndLantern> { };
 
 TEST_P(ImportedLights, SpotConesAreWholeConesAndAttenuationIsNamedInAWarning)
 {
@@ -290,12 +290,16 @@ TEST_P(ImportedLights, SpotConesAreWholeConesAndAttenuationIsNamedInAWarning)
     write(c.file, c.text);
     const ToolRun run = import(c.file);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("lf-scene: warning: " + path(c.file) + ": node \"lantern\": light \"lantern\": its "
-                              "attenuation (" + c.attenuation + ") is left out; the scene file's lights do not "
-                              "weaken with distance\n"),
+    EXPECT_NE(run.output.find("lf-scene: warning: " + path(c.file)
+                  + ": node \"lantern\": light \"lantern\": its "
+                    "attenuation ("
+                  + c.attenuation
+                  + ") is left out; the scene file's lights do not "
+                    "weaken with distance\n"),
         std::string::npos)
         << run.output;
-    EXPECT_EQ(run.output.find("\"narrow\": its attenuation") != std::string::npos, c.spotWeakens) << run.output;
+    EXPECT_EQ(run.output.find("\"narrow\": its attenuation") != std::string::npos, c.spotWeakens)
+        << run.output;
 
     Scene& scene = load("lamps");
     ASSERT_EQ(scene.lights.size(), 2u);
