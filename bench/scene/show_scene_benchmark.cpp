@@ -103,13 +103,18 @@ void showScene(benchmark::State& state, const std::string& name)
     state.counters["p95_ms"] = percentile(milliseconds, 0.95);
 }
 
-// One loop of each scene at 60 frames per second (hall and vault loop in 15 s).
+// One loop of each scene at 60 frames per second (hall and vault loop in 15 s, the totem
+// imported from a model in 6 s).
 BENCHMARK_CAPTURE(showScene, hall, std::string("hall.scn"))
     ->Iterations(900)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(showScene, vault, std::string("vault.scn"))
     ->Iterations(900)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(showScene, totem, std::string("totem.scn"))
+    ->Iterations(360)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

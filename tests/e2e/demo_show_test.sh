@@ -2,7 +2,7 @@
 # Plays the packed sample show headless to its end at 5 frames per second on the 640 x 480
 # screen of show_test_lib.sh (letterboxed by the show to a 640 x 360 picture), capturing every
 # frame, and checks the exit status, the timeline's command lines and a few captured frames
-# at known show times, among them the two 3D scenes of its second half.
+# at known show times, among them the three 3D scenes of its second half.
 # Usage: demo_show_test.sh sample (programs: see show_test_lib.sh, and LF_DEMO_SHOW and
 # LF_DEMO_MUSIC, the packed show and its music)
 scenario=$1
@@ -37,6 +37,7 @@ expect_lines_in_order stderr.txt "${startup_lines[@]}" \
     "   Command: @0:15:000 Animate( Scene hall.scn ) on chn 6" \
     "   Command: @0:16:000 Animate( Image ) on chn 5" \
     "   Command: @0:17:000 Animate( Image ) on chn 1" \
+    "   Command: @0:19:500 Animate( Scene totem.scn ) on chn 6" \
     "   Command: @0:22:500 Animate( Scene vault.scn ) on chn 6" \
     "   Command: @0:24:000 Animate( Scroll ) on chn 5" \
     "   Command: @0:26:000 Animate( RadialBlur ) on chn 3"
@@ -115,6 +116,13 @@ for i in "${!before[@]}"; do
     [ ${difference#-} -ge 4 ] && changed=$((changed + 1))
 done
 [ $changed -ge 3 ] || fail "the scene hardly moves from 15.2 s to 15.8 s: cells ${before[*]} then ${after[*]}"
+
+# The totem imported from a model, at 21 s: its banded stem stands lit in the middle of the
+# picture, between the lines of the credits, above the darker background beside it.
+read -r _ _ stem_max stem < <(region $((first + 21000 / frame_ms)) 290 260 350 330)
+read -r _ _ _ beside < <(region $((first + 21000 / frame_ms)) 40 260 120 330)
+[ "$stem_max" -ge 200 ] && [ "$stem" -ge $((beside + 15)) ] ||
+    fail "totem at 21 s: no lit stem in the middle (max $stem_max, mean $stem beside $beside)"
 
 # The vault, at 23.8 s (the credits almost gone, the scroller not yet in): under the lights
 # the floor holds the projected pictures at full brightness while the floor nearer the

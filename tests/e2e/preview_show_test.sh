@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # lf-preview headless on the virtual clock with capture. Usage: preview_show_test.sh <scenario>
 # (programs: see show_test_lib.sh, and LF_PREVIEW; the sample scenario also LF_DEMO_SHOW,
-# LF_DEMO_MUSIC, LF_DEMO_CONTENT, the sample show's built folder, and LF_DEMO_SOURCES, its
-# sources)
+# LF_DEMO_MUSIC, LF_DEMO_CONTENT, the sample show's built folder, LF_DEMO_SOURCES, its
+# sources, and LF_DEMO_MODEL, the model its totem scene is imported from)
 #   sample        the sample show's folder with its sources in place of the built timeline,
 #                 descriptions and scenes, started at 0:12:000: its first frame is the packed
 #                 show's frame at 12 s, pixel for pixel below the status line
@@ -55,10 +55,11 @@ sample)
     [ -e "$packed_frame" ] || fail "the packed show captured no frame at 12 s"
 
     # The folder: pictures, music name, shaders and scroller text as built; everything that
-    # lf-script, lf-props and lf-scene make is replaced by its source.
+    # lf-script, lf-props and lf-scene make is replaced by its source (the model's picture
+    # too, which its import writes out).
     cp -r "$LF_DEMO_CONTENT" show
-    rm show/demo_script.bin show/*.bin show/*.scn show/*.geo
-    cp "$LF_DEMO_SOURCES"/timeline.lfs "$LF_DEMO_SOURCES"/*.json show/
+    rm show/demo_script.bin show/*.bin show/*.scn show/*.geo show/totem_0.png
+    cp "$LF_DEMO_SOURCES"/timeline.lfs "$LF_DEMO_SOURCES"/*.json "$LF_DEMO_MODEL" show/
     cp -r "$LF_DEMO_SOURCES"/scenes show/
     ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
     run_preview LUMENFORGE_FIXED_FPS=5 LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- show --from 0:12:000

@@ -1,12 +1,14 @@
 #include "show_folder.h"
 
 #include "description_build.h"
+#include "model_import.h"
 #include "props_json.h"
 #include "scene_output.h"
 #include "script_source.h"
 #include "tool_files.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +29,16 @@ std::string archiveName(const fs::path& relative)
 bool endsWith(const std::string& text, std::string_view end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A file lf-scene import reads: glTF, FBX, OBJ or COLLADA, by its extension in any case.
+bool isModel(const fs::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".gltf" || extension == ".glb" || extension == ".fbx" || extension == ".obj" ||
+           extension == ".dae";
 }
 
 // A JSON file that builds scene files: one without a "Type" member, or one that does not
@@ -69,10 +81,13 @@ ShowFolder::ShowFolder(fs::path folder, void (*warn)(const std::string&))
             timelines_.push_back(it->path());
         if (relative.extension() == ".json")
             jsonFiles_.push_back(it->path());
+        if (isModel(relative))
+            models_.push_back(it->path());
     }
     if (error)
         throw std::string("cannot list " + folder_.string() + ": " + error.message());
     std::sort(timelines_.begin(), timelines_.end());
+    std::sort(models_.begin(), models_.end());
     // Top-level descriptions before those in sub-folders, each group in name order.
     std::sort(jsonFiles_.begin(), jsonFiles_.end(), [this](const fs::path& a, const fs::path& b) {
         const bool aTop = a.parent_path() == folder_, bTop = b.parent_path() == folder_;
@@ -119,7 +134,7 @@ bool ShowFolder::fetchSource(const std::string& name, std::vector<std::uint8_t>&
         if (!built.check.errors.empty())
             throw std::string(findingText(source.string(), built.check.errors.front()));
         serve(name, bytesOf(built.bytes), source);
-    } else if (!fetchScene(name, bytes)) {
+    } else if (!fetchScene(name, bytes) && !fetchImported(name, bytes)) {
         return false;
     }
     bytes = served_[name];
@@ -152,6 +167,47 @@ bool ShowFolder::fetchScene(const std::string& name, std::vector<std::uint8_t>& 
     served_[name] = it->second;
     bytes = it->second;
     return true;
+}
+
+// What the folder's models import to wins over a file of the same name, as a source does;
+// the models are imported on the first name asked for after the descriptions, since the
+// textures they embed are loaded before the scenes.
+bool ShowFolder::fetchImported(const std::string& name, std::vector<std::uint8_t>& bytes)
+{
+    if (!modelsImported_) {
+        modelsImported_ = true;
+        for (const fs::path& model : models_)
+            importFrom(model);
+    }
+    const auto it = imported_.find(name);
+    if (it == imported_.end())
+        return false;
+    served_[name] = it->second;
+    bytes = it->second;
+    return true;
+}
+
+void ShowFolder::importFrom(const fs::path& model)
+{
+    const std::string sceneName = model.stem().string();
+    ModelImport imported = ::importModel(model.string(), {sceneName});
+    for (const std::string& warning : imported.warnings)
+        warn_("warning: " + model.string() + ": " + warning);
+    const std::string description = (model.parent_path() / (sceneName + ".json")).string();
+    for (OutputFile& file : importedSceneFiles(imported, sceneName, description)) {
+        sources_[fetchName(file.name)].insert(model);
+        imported_[fetchName(file.name)] = std::move(file.bytes);
+    }
+    for (TextureOutput& texture : imported.textures) {
+        const std::string name = fetchName(texture.name);
+        sources_[name].insert(model);
+        if (texture.copyFrom.empty()) {
+            imported_[name] = std::move(texture.bytes);
+        } else {
+            sources_[name].insert(texture.copyFrom);
+            imported_[name] = bytesOf(readWholeFile(texture.copyFrom));
+        }
+    }
 }
 
 void ShowFolder::serve(const std::string& name, const std::vector<std::uint8_t>& bytes, const fs::path& source)

@@ -7,6 +7,9 @@
 //   demo_script.bin  <- the one *.lfs at the top of the folder (lf-script compile)
 //   X.bin            <- X.json at the top of the folder (lf-props build)
 //   X.scn, *.geo     <- X.json anywhere in the folder without a "Type" member (lf-scene build)
+//   X.scn, *.geo and the pictures the model embeds
+//                    <- a model X.gltf, .glb, .fbx, .obj or .dae anywhere in the folder
+//                       (lf-scene import with its defaults); a description X.json wins
 // Every file served is remembered with the folder files it was made from, so that a change
 // can be traced to what depends on it, and so that the last good show can be loaded again.
 #include "data/show_files.h"
@@ -46,6 +49,8 @@ public:
 private:
     bool fetchSource(const std::string& name, std::vector<std::uint8_t>& bytes);
     bool fetchScene(const std::string& name, std::vector<std::uint8_t>& bytes);
+    bool fetchImported(const std::string& name, std::vector<std::uint8_t>& bytes);
+    void importFrom(const std::filesystem::path& model);
     void serve(const std::string& name, const std::vector<std::uint8_t>& bytes,
                const std::filesystem::path& source);
 
@@ -54,7 +59,10 @@ private:
     std::map<std::string, std::filesystem::path> byName_;  // archive name -> file
     std::vector<std::filesystem::path> timelines_;         // *.lfs at the top
     std::vector<std::filesystem::path> jsonFiles_;         // every *.json, top level first
+    std::vector<std::filesystem::path> models_;            // every model, in name order
+    bool modelsImported_ = false;
     std::map<std::string, std::vector<std::uint8_t>> built_;  // scene outputs by name
+    std::map<std::string, std::vector<std::uint8_t>> imported_;  // what the models import to
     std::set<std::filesystem::path> scenesBuilt_;
     std::map<std::string, std::vector<std::uint8_t>> served_;
     std::map<std::string, std::set<std::filesystem::path>> sources_;

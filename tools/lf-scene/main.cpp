@@ -270,11 +270,8 @@ int import(const ImportLine& line)
     }
     const std::filesystem::path folder(line.folder);
     const std::string description = (folder / (line.options.sceneName + ".json")).string();
-    const std::string text = layoutJson(model.description);
-    SceneBuild scene = sceneFromText(text, description);
-    scene.geometries = std::move(model.geometries);
-    writeScene(sceneFiles(scene, line.options.sceneName + ".scn", description), line.folder);
-    writeWholeFile(description, text);
+    writeScene(importedSceneFiles(model, line.options.sceneName, description), line.folder);
+    writeWholeFile(description, layoutJson(model.description));
     writeWholeFile(
         (folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));
     if (!model.textures.empty()) {

@@ -2,7 +2,9 @@
 
 #include "bone_pose.h"
 #include "import_mesh.h"
+#include "import_roll.h"
 #include "import_tracks.h"
+#include "json_layout.h"
 #include "tool_files.h"
 
 #include <assimp/Importer.hpp>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -32,6 +35,14 @@ std::string fileNamePart(const std::string& text)
             : '_';
     }
     return out.substr(0, 100);
+}
+
+// A number as short as it reads back (0.5, 1, 0.25).
+std::string numberText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 void putTransform(ordered_json& object, const TransformDefaults& t)
@@ -69,26 +80,45 @@ struct Bounds {
     }
 };
 
-// The angle about d that turns the player's up (y, or z looking straight up or down) to `up`.
-float rollTowards(const D3DXVECTOR3& d, const D3DXVECTOR3& up)
+// The formats whose readers in the importer give some values their own way.
+enum class ModelFormat { Gltf, Collada, Other };
+
+ModelFormat formatOf(const std::filesystem::path& path)
 {
-    D3DXVECTOR3 n;
-    D3DXVec3Normalize(&n, &d);
-    const D3DXVECTOR3 start
-        = std::fabs(d.x) < 0.002f && std::fabs(d.z) < 0.002f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-    const D3DXVECTOR3 a = start - n * D3DXVec3Dot(&start, &n);
-    const D3DXVECTOR3 b = up - n * D3DXVec3Dot(&up, &n);
-    D3DXVECTOR3 cross;
-    D3DXVec3Cross(&cross, &a, &b);
-    return std::atan2(D3DXVec3Dot(&n, &cross), D3DXVec3Dot(&a, &b));
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return std::tolower(c); });
+    return extension == ".gltf" || extension == ".glb" ? ModelFormat::Gltf
+        : extension == ".dae"                          ? ModelFormat::Collada
+                                                       : ModelFormat::Other;
+}
+
+// The player's whole cones of a spot light: theta, inside which it shines fully, and phi,
+// past which it does not reach. The importer gives glTF's angles as they stand there, from
+// the axis (half cones); COLLADA's falloff angle as the inner cone, whole, with an outer cone
+// guessed from the falloff exponent, while the model's light ends at the falloff angle; the
+// other readers whole cones.
+std::pair<float, float> spotCones(const aiLight& light, ModelFormat format)
+{
+    const float pi = 3.14159265f;
+    const float inner = light.mAngleInnerCone, outer = std::max(light.mAngleOuterCone, inner);
+    switch (format) {
+    case ModelFormat::Gltf:
+        return { std::min(pi, 2 * inner), std::min(pi, 2 * outer) };
+    case ModelFormat::Collada:
+        return { std::min(pi, inner), std::min(pi, inner) };
+    default:
+        return { std::min(pi, inner), std::min(pi, outer) };
+    }
 }
 
 class ModelReader {
 public:
-    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder, bool gltf)
+    ModelReader(const aiScene& scene, const ImportOptions& options, const std::string& modelFolder,
+        ModelFormat format)
         : scene_(scene)
         , options_(options)
-        , gltf_(gltf)
+        , format_(format)
         , axes_(options.zUp, options.scale)
         , materials_(importMaterials(scene, modelFolder, fileNamePart(options.sceneName), out_.warnings))
     {
@@ -107,7 +137,7 @@ private:
     void readMesh(unsigned meshIndex, const std::string& node, const D3DXMATRIX& world);
     std::vector<std::size_t> meshParts(unsigned meshIndex, const std::string& node);
     void addSkinnedMeshes();
-    void readCameras();
+    void readCameras(std::int32_t loop);
     void readLights();
     void addAimed(
         ordered_json object, const std::string& node, const aiVector3D& position, const aiVector3D& along);
@@ -130,7 +160,7 @@ private:
 
     const aiScene& scene_;
     const ImportOptions& options_;
-    bool gltf_;
+    ModelFormat format_;
     ModelAxes axes_;
     ModelImport out_;
     MaterialImport materials_;
@@ -138,10 +168,10 @@ private:
     std::map<std::string, std::size_t> objectIndex_;
     std::set<std::string> names_, geometryNames_;
     std::map<std::string, std::string> nodeObjects_; // model node name -> object name (first)
-    std::map<std::string, D3DXMATRIX> nodeWorlds_; // object name -> rest world
     std::map<unsigned, std::vector<std::size_t>> meshGeometries_; // mesh -> out_.geometries per part
     std::map<unsigned, MeshSplit> splits_;
     std::vector<SkinnedPart> skinned_;
+    NodeMotions motions_;
     Bounds bounds_;
 };
 
@@ -169,9 +199,9 @@ ModelImport ModelReader::read()
 {
     readNode(*scene_.mRootNode, "", D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     addSkinnedMeshes();
-    readCameras();
-    readLights();
     const std::int32_t loop = readAnimations();
+    readCameras(loop);
+    readLights();
     if (scene_.mNumCameras == 0) {
         addDefaultCamera();
     }
@@ -205,7 +235,6 @@ void ModelReader::readNode(const aiNode& node, const std::string& parent, const 
     putTransform(object, rest);
     push(std::move(object));
     const D3DXMATRIX world = restMatrix(rest) * parentWorld;
-    nodeWorlds_[name] = world;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         if (node.mMeshes[i] < scene_.mNumMeshes) {
             readMesh(node.mMeshes[i], name, world);
@@ -353,12 +382,13 @@ void ModelReader::addAimed(
     push(std::move(object));
 }
 
-void ModelReader::readCameras()
+void ModelReader::readCameras(std::int32_t loop)
 {
     for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
         const aiCamera& camera = *scene_.mCameras[i];
         const auto node = nodeObjects_.find(camera.mName.C_Str());
-        if (node == nodeObjects_.end()) {
+        const aiNode* modelNode = scene_.mRootNode->FindNode(camera.mName);
+        if (node == nodeObjects_.end() || !modelNode) {
             out_.warnings.push_back(
                 "camera \"" + std::string(camera.mName.C_Str()) + "\" sits on no node; left out");
             continue;
@@ -366,25 +396,20 @@ void ModelReader::readCameras()
         // The importer gives the whole horizontal angle; its glTF reader gives y fov x aspect
         // instead, and repeats the node's translation as the camera's position.
         const float aspect = camera.mAspect > 0 ? camera.mAspect : 4.0f / 3.0f;
-        const float fov = gltf_ ? camera.mHorizontalFOV / aspect
-                                : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
-        const aiVector3D place = gltf_ ? aiVector3D() : camera.mPosition;
+        const bool gltf = format_ == ModelFormat::Gltf;
+        const float fov = gltf ? camera.mHorizontalFOV / aspect
+                               : 2 * std::atan(std::tan(camera.mHorizontalFOV / 2) / aspect);
+        const aiVector3D place = gltf ? aiVector3D() : camera.mPosition;
         ordered_json object = { { "name", uniqueName(node->second + ".camera") }, { "type", "camera" },
             { "fov", floatJson(fov) }, { "far", floatJson(camera.mClipPlaneFar * options_.scale) } };
-        // The player turns a camera about its view by an animated roll only.
-        const D3DXMATRIX& world = nodeWorlds_.at(node->second);
-        D3DXVECTOR3 eye, at, up;
-        const D3DXVECTOR3 position = axes_.point(place);
-        const D3DXVECTOR3 ahead = axes_.point(place + camera.mLookAt);
-        const D3DXVECTOR3 upward = axes_.direction(camera.mUp);
-        D3DXVec3TransformCoord(&eye, &position, &world);
-        D3DXVec3TransformCoord(&at, &ahead, &world);
-        D3DXVec3TransformNormal(&up, &upward, &world);
-        const float roll = rollTowards(at - eye, up);
-        if (std::fabs(roll) > 1e-4f) {
+        // The player turns a camera about its view by a roll track only, of two keys or more.
+        const CameraRoll roll = cameraRoll(*modelNode, camera, place, motions_, axes_, options_.fps, loop);
+        if (!roll.track.empty()) {
+            object["tracks"] = { { "roll", roll.track } };
+        } else if (std::fabs(roll.rest) > 1e-4f) {
             object["tracks"] = { { "roll",
-                ordered_json::array({ ordered_json::array({ 0, floatJson(roll) }),
-                    ordered_json::array({ 1, floatJson(roll) }) }) } };
+                ordered_json::array({ ordered_json::array({ 0, floatJson(roll.rest) }),
+                    ordered_json::array({ 1, floatJson(roll.rest) }) }) } };
         }
         aiVector3D look = camera.mLookAt;
         addAimed(
@@ -415,11 +440,20 @@ void ModelReader::readLights()
         ordered_json object = { { "name", uniqueName(node->second + ".light") }, { "type", type },
             { "colour", vectorJson(D3DXVECTOR3(c.r, c.g, c.b)) } };
         if (light.mType == aiLightSource_SPOT) {
-            // The model gives the angles from the cone's axis, the player the whole cone.
-            const float pi = 3.14159265f;
-            object["theta"] = floatJson(std::min(pi, 2 * light.mAngleInnerCone));
-            object["phi"]
-                = floatJson(std::min(pi, 2 * std::max(light.mAngleOuterCone, light.mAngleInnerCone)));
+            const auto [theta, phi] = spotCones(light, format_);
+            object["theta"] = floatJson(theta);
+            object["phi"] = floatJson(phi);
+        }
+        // The player's point and spot lights keep their full strength at any distance.
+        if (light.mType != aiLightSource_DIRECTIONAL
+            && (light.mAttenuationConstant != 1 || light.mAttenuationLinear != 0
+                || light.mAttenuationQuadratic != 0)) {
+            warnNode(node->second,
+                "light \"" + lightName + "\": its attenuation (constant "
+                    + numberText(light.mAttenuationConstant) + ", linear "
+                    + numberText(light.mAttenuationLinear) + ", quadratic "
+                    + numberText(light.mAttenuationQuadratic)
+                    + ") is left out; the scene file's lights do not weaken with distance");
         }
         const aiVector3D along = light.mType == aiLightSource_POINT ? aiVector3D()
             : light.mDirection.Equal(aiVector3D())                  ? aiVector3D(0, 0, -1)
@@ -454,6 +488,7 @@ std::int32_t ModelReader::readAnimations()
                 warnNode(node->second, "moved by more than one animation; the first is kept");
                 continue;
             }
+            motions_[channel.mNodeName.C_Str()] = { &channel, timing.msPerTick };
             ordered_json tracks = ordered_json::object();
             if (channel.mNumPositionKeys > 1) {
                 tracks["position"] = positionTrackJson(channel, axes_, timing);
@@ -503,9 +538,14 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
             modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
     }
     const std::filesystem::path path(modelPath);
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return std::tolower(c); });
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    return ModelReader(*scene, options, folder, extension == ".gltf" || extension == ".glb").read();
+    return ModelReader(*scene, options, folder, formatOf(path)).read();
+}
+
+std::vector<OutputFile> importedSceneFiles(
+    ModelImport& model, const std::string& sceneName, const std::string& description)
+{
+    SceneBuild scene = sceneFromText(layoutJson(model.description), description);
+    scene.geometries = std::move(model.geometries);
+    return sceneFiles(scene, sceneName + ".scn", description);
 }

@@ -11,6 +11,7 @@
 // one in front of it, looking along +z at the middle of its meshes.
 #include "import_materials.h"
 #include "scene_json.h"
+#include "scene_output.h"
 
 #include <string>
 #include <vector>
@@ -33,3 +34,9 @@ struct ModelImport {
 
 // Throws ToolError "MODEL: <the importer's message>" for a model that cannot be read.
 ModelImport importModel(const std::string& modelPath, const ImportOptions& options);
+
+// The scene file `sceneName`.scn and the geometry files of an import (its geometries move
+// out), built from its description as lf-scene build builds one; `description` names the
+// description in messages.
+std::vector<OutputFile> importedSceneFiles(
+    ModelImport& model, const std::string& sceneName, const std::string& description);

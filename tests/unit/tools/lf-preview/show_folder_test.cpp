@@ -3,12 +3,15 @@
 // every served file traced back to the folder files it came from.
 #include "show_folder.h"
 
+#include "../lf-scene/test_models.h"
 #include "description_build.h"
+#include "model_import.h"
 #include "scene_output.h"
 #include "script_source.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -167,6 +170,35 @@ TEST_F(ShowFolderTest, EveryServedFileIsTracedToItsSources)
     EXPECT_TRUE(served.fetch("pic.png", second));
     EXPECT_EQ(first, bytesOf("picture bytes"));
     EXPECT_EQ(second, first);
+}
+
+TEST_F(ShowFolderTest, AModelIsImportedAsLfSceneImportsItAndADescriptionWinsOverIt)
+{
+    write("scenes/arm.gltf", testmodels::armGltf());
+    write("arm_0.png", "stale");
+    write("box.json", boxScene);
+    write("box.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const fs::path model = folder / "scenes/arm.gltf";
+    ModelImport expected = importModel(model.string(), {"arm"});
+    ASSERT_EQ(expected.textures.size(), 1u);
+    const std::vector<OutputFile> files = importedSceneFiles(expected, "arm", "arm.json");
+
+    ShowFolder show(folder, keepWarning);
+    // Pictures load before scenes: the first asked for imports the models.
+    EXPECT_EQ(fetched(show, "ARM_0.PNG"), expected.textures[0].bytes);
+    std::set<std::string> names{"arm_0.png"};
+    for (const OutputFile& file : files) {
+        EXPECT_EQ(fetched(show, file.name), file.bytes) << file.name;
+        names.insert(file.name);
+    }
+    EXPECT_EQ(show.namesMadeFrom(model), names);
+    EXPECT_EQ(fetched(show, "box.scn"), buildSceneFiles(boxScene, "box.json")[0].bytes);
+    const std::string armWarning = "warning: " + model.string() + ": node \"arm\": ";
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                            [&](const std::string& w) { return w.rfind(armWarning, 0) == 0; }));
+
+    write("scenes/arm.gltf", "{}");
+    EXPECT_EQ(failureOf("arm.scn").rfind(model.string() + ": ", 0), 0u) << failureOf("arm.scn");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -25,10 +26,11 @@ namespace fs = std::filesystem;
 class ImportedScene : public lftest::EffectPixelTest {
 protected:
     ImportedScene()
-        : dir(fs::temp_directory_path()
-            / ("lf_import_test_" + std::to_string(getpid()) + "_"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
+        // Parameterised tests' names hold a "/".
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = fs::temp_directory_path() / ("lf_import_test_" + std::to_string(getpid()) + "_" + name);
         fs::create_directories(dir);
     }
     ~ImportedScene() override { fs::remove_all(dir); }
@@ -217,6 +219,111 @@ TEST_F(ImportedScene, ColladaCameraAndLightsKeepTheirLensPlaceAndAim)
         EXPECT_NEAR(light.Diffuse.b, expected[i].colour.z, 1e-4f);
     }
 }
+
+TEST_F(ImportedScene, CameraTurningAboutItsViewRollsTheSameWay)
+{
+    write("roll.gltf", testmodels::rollingCameraGltf());
+    const ToolRun run = import("roll.gltf");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Scene& scene = load("roll");
+    ASSERT_EQ(scene.cameras.size(), 1u);
+    CameraObject& camera = *scene.cameras[0];
+
+    // The camera's up (the view's second column) swings from +y towards -x with the model's
+    // turn, linearly in angle, whichever way the leaning camera looks; then it holds.
+    const float h = std::sqrt(0.5f);
+    const struct {
+        std::int32_t time;
+        float x, y;
+    } cases[] = { { 0, 0, 1 }, { 500, -h, h }, { 1000, -1, 0 }, { 1600, -1, 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        drawAt(scene, c.time);
+        const D3DXMATRIX& view = camera.trio.view;
+        const float length = std::hypot(view._12, view._22);
+        EXPECT_NEAR(view._12 / length, c.x, 1e-3f);
+        EXPECT_NEAR(view._22 / length, c.y, 1e-3f);
+    }
+}
+
+TEST_F(ImportedScene, AsciiFbxMeshAndMaterialComeAcross)
+{
+    write("quad.fbx", testmodels::tealQuadFbx());
+    const ToolRun run = import("quad.fbx");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Scene& scene = load("quad");
+    ASSERT_EQ(scene.opaqueObjects.size(), 1u);
+    const auto* quad = dynamic_cast<const MeshObject*>(scene.opaqueObjects[0]);
+    ASSERT_NE(quad, nullptr);
+    ASSERT_NE(quad->material, nullptr);
+    EXPECT_EQ(quad->material->orig_name, "teal");
+    EXPECT_EQ(quad->material->diffuse, 0xFF008080u);
+    EXPECT_EQ(quad->material->ambient, 0xFF004040u);
+    EXPECT_EQ(quad->material->specular, 0xFF808080u);
+    EXPECT_EQ(quad->material->power, 20.0f);
+
+    // The camera made for it looks at the quad's middle, which covers the middle of the
+    // picture in its ambient teal, and not the corners.
+    const std::vector<DWORD> pixels = drawAt(scene, 0);
+    const DWORD middle = at(pixels, 32, 24) & 0xFFFFFF;
+    EXPECT_EQ(middle >> 16, 0u) << std::hex << middle;
+    EXPECT_GT(middle & 0xFF, 0u) << std::hex << middle;
+    EXPECT_EQ((middle >> 8) & 0xFF, middle & 0xFF) << std::hex << middle;
+    EXPECT_EQ(at(pixels, 1, 1) & 0xFFFFFF, 0u);
+}
+
+// A model of a spot light "narrow" and a point light "lantern" imported: the spot's whole
+// cones in the player's light, and each light that weakens with distance named in a warning.
+struct SpotAndLantern {
+    const char* file;
+    std::string text;
+    float theta, phi;
+    const char* attenuation; // the lantern's
+    bool spotWeakens;
+};
+
+class ImportedLights : public ImportedScene, public testing::WithParamInterface<SpotAndLantern> { };
+
+TEST_P(ImportedLights, SpotConesAreWholeConesAndAttenuationIsNamedInAWarning)
+{
+    const SpotAndLantern& c = GetParam();
+    write(c.file, c.text);
+    const ToolRun run = import(c.file);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("lf-scene: warning: " + path(c.file)
+                  + ": node \"lantern\": light \"lantern\": its "
+                    "attenuation ("
+                  + c.attenuation
+                  + ") is left out; the scene file's lights do not "
+                    "weaken with distance\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("\"narrow\": its attenuation") != std::string::npos, c.spotWeakens)
+        << run.output;
+
+    Scene& scene = load("lamps");
+    ASSERT_EQ(scene.lights.size(), 2u);
+    const D3DLIGHT8& spot = scene.lights[0]->light;
+    EXPECT_EQ(spot.Type, D3DLIGHT_SPOT);
+    EXPECT_NEAR(spot.Theta, c.theta, 1e-6f);
+    EXPECT_NEAR(spot.Phi, c.phi, 1e-6f);
+    drawAt(scene, 0);
+    EXPECT_NEAR(spot.Direction.y, -1, 1e-4f);
+}
+
+constexpr float degree = 3.14159265f / 180;
+INSTANTIATE_TEST_SUITE_P(Formats, ImportedLights,
+    testing::Values(
+        // COLLADA's falloff angle is the whole cone, where the light ends.
+        SpotAndLantern { "lamps.dae", testmodels::spotAndLanternDae(), 40 * degree, 40 * degree,
+            "constant 1, linear 0.5, quadratic 0.25", false },
+        // glTF's cone angles are measured from the axis; its lights weaken with the square
+        // of the distance.
+        SpotAndLantern { "lamps.gltf", testmodels::spotAndLanternGltf(), 0.4f, 1.0f,
+            "constant 0, linear 0, quadratic 1", true }),
+    [](const testing::TestParamInfo<SpotAndLantern>& info) {
+        return std::string(info.param.file).substr(6) == "dae" ? std::string("Collada") : std::string("Gltf");
+    });
 
 TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
 {

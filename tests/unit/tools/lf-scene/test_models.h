@@ -1,7 +1,8 @@
 #pragma once
 // Small models written by the import tests themselves: an OBJ with its material library, a
 // glTF 2.0 arm of two bones that bends at its elbow (buffers and picture as base64 data URIs),
-// and a COLLADA document with a camera and lights. All in the model's own right-handed axes.
+// COLLADA documents with a camera and lights, glTF cameras and lights, and an ASCII FBX quad.
+// All in the model's own right-handed axes.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -233,6 +234,198 @@ inline std::string cameraAndLightsDae()
   </library_visual_scenes>
   <scene><instance_visual_scene url="#scene"/></scene>
 </COLLADA>
+)";
+}
+
+// A glTF camera "eye" at (0, 0, 10) looking along -z, under a node "rig" that turns it a
+// quarter turn about its view axis (+z, so its up swings towards -x) over the first second
+// and holds for another; the camera node itself leans back (about x) at the same time.
+inline std::string rollingCameraGltf()
+{
+    const float h = std::sqrt(0.5f), lean = 0.3f;
+    const std::vector<float> times = { 0, 1, 2 };
+    const std::vector<float> turns = { 0, 0, 0, 1, 0, 0, h, h, 0, 0, h, h };
+    const float s = std::sin(lean / 2), c = std::cos(lean / 2);
+    const std::vector<float> leans = { 0, 0, 0, 1, s, 0, 0, c, s, 0, 0, c };
+    std::string buffer;
+    append(buffer, times);
+    append(buffer, turns);
+    append(buffer, leans);
+    using nlohmann::json;
+    const json gltf = {
+        { "asset", { { "version", "2.0" } } },
+        { "scene", 0 },
+        { "scenes", { { { "nodes", { 0 } } } } },
+        { "nodes",
+            { { { "name", "rig" }, { "children", { 1 } } },
+                { { "name", "eye" }, { "camera", 0 }, { "translation", { 0, 0, 10 } } } } },
+        { "animations",
+            { { { "name", "roll" },
+                { "channels",
+                    { { { "sampler", 0 }, { "target", { { "node", 0 }, { "path", "rotation" } } } },
+                        { { "sampler", 1 }, { "target", { { "node", 1 }, { "path", "rotation" } } } } } },
+                { "samplers",
+                    { { { "input", 0 }, { "output", 1 }, { "interpolation", "LINEAR" } },
+                        { { "input", 0 }, { "output", 2 }, { "interpolation", "LINEAR" } } } } } } },
+        { "cameras",
+            { { { "type", "perspective" },
+                { "perspective",
+                    { { "yfov", 0.8 }, { "aspectRatio", 1.0 }, { "znear", 0.1 }, { "zfar", 100 } } } } } },
+        { "buffers",
+            { { { "byteLength", buffer.size() },
+                { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
+        { "bufferViews",
+            { { { "buffer", 0 }, { "byteOffset", 0 }, { "byteLength", 12 } },
+                { { "buffer", 0 }, { "byteOffset", 12 }, { "byteLength", 48 } },
+                { { "buffer", 0 }, { "byteOffset", 60 }, { "byteLength", 48 } } } },
+        { "accessors",
+            { { { "bufferView", 0 }, { "componentType", 5126 }, { "count", 3 }, { "type", "SCALAR" },
+                  { "min", { 0 } }, { "max", { 2 } } },
+                { { "bufferView", 1 }, { "componentType", 5126 }, { "count", 3 }, { "type", "VEC4" } },
+                { { "bufferView", 2 }, { "componentType", 5126 }, { "count", 3 }, { "type", "VEC4" } } } },
+    };
+    return gltf.dump(1);
+}
+
+// A spot light "narrow" at (0, 4, 0) pointing down, and a point light "lantern", in COLLADA
+// (a whole falloff cone of 40 degrees, softened by an exponent of 2; the lantern weakening
+// with distance) or in glTF (cones of 0.2 and 0.5 radians from the axis; glTF's lights
+// weaken with the square of the distance).
+inline std::string spotAndLanternDae()
+{
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_lights>
+    <light id="narrow-light" name="narrow"><technique_common><spot>
+      <color>1 1 1</color><falloff_angle>40</falloff_angle><falloff_exponent>2</falloff_exponent>
+    </spot></technique_common></light>
+    <light id="lantern-light" name="lantern"><technique_common><point>
+      <color>1 0.8 0.5</color><constant_attenuation>1</constant_attenuation>
+      <linear_attenuation>0.5</linear_attenuation><quadratic_attenuation>0.25</quadratic_attenuation>
+    </point></technique_common></light>
+  </library_lights>
+  <library_visual_scenes>
+    <visual_scene id="scene" name="scene">
+      <node id="narrow" name="narrow"><translate>0 4 0</translate><rotate>1 0 0 -90</rotate><instance_light url="#narrow-light"/></node>
+      <node id="lantern" name="lantern"><translate>1 1 0</translate><instance_light url="#lantern-light"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+inline std::string spotAndLanternGltf()
+{
+    const float s = std::sin(-0.25f * 3.14159265f), c = std::cos(-0.25f * 3.14159265f);
+    const nlohmann::json gltf = {
+        { "asset", { { "version", "2.0" } } },
+        { "extensionsUsed", { "KHR_lights_punctual" } },
+        { "extensions",
+            { { "KHR_lights_punctual",
+                { { "lights",
+                    { { { "type", "spot" },
+                          { "spot", { { "innerConeAngle", 0.2 }, { "outerConeAngle", 0.5 } } } },
+                        { { "type", "point" }, { "color", { 1, 0.8, 0.5 } } } } } } } } },
+        { "scene", 0 },
+        { "scenes", { { { "nodes", { 0, 1 } } } } },
+        { "nodes",
+            { { { "name", "narrow" }, { "translation", { 0, 4, 0 } }, { "rotation", { s, 0, 0, c } },
+                  { "extensions", { { "KHR_lights_punctual", { { "light", 0 } } } } } },
+                { { "name", "lantern" }, { "translation", { 1, 1, 0 } },
+                    { "extensions", { { "KHR_lights_punctual", { { "light", 1 } } } } } } } },
+    };
+    return gltf.dump(1);
+}
+
+// An ASCII FBX 7.4 file, y up: a 2 x 2 quad facing +z around the node "quad" at (2, 0, 0),
+// with the phong material "teal" (diffuse 0 0.5 0.5, ambient 0 0.25 0.25, specular 0.5 grey,
+// shininess 20).
+inline std::string tealQuadFbx()
+{
+    return R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+	Creator: "lf-scene tests"
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",1
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",2
+		P: "FrontAxisSign", "int", "Integer", "",1
+		P: "CoordAxis", "int", "Integer", "",0
+		P: "CoordAxisSign", "int", "Integer", "",1
+		P: "UnitScaleFactor", "double", "Number", "",1
+	}
+}
+Objects:  {
+	Geometry: 1000, "Geometry::quad", "Mesh" {
+		Vertices: *12 {
+			a: -1,-1,0,1,-1,0,1,1,0,-1,1,0
+		}
+		PolygonVertexIndex: *4 {
+			a: 0,1,2,-4
+		}
+		GeometryVersion: 124
+		LayerElementNormal: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "ByPolygonVertex"
+			ReferenceInformationType: "Direct"
+			Normals: *12 {
+				a: 0,0,1,0,0,1,0,0,1,0,0,1
+			}
+		}
+		LayerElementMaterial: 0 {
+			Version: 101
+			Name: ""
+			MappingInformationType: "AllSame"
+			ReferenceInformationType: "IndexToDirect"
+			Materials: *1 {
+				a: 0
+			}
+		}
+		Layer: 0 {
+			Version: 100
+			LayerElement:  {
+				Type: "LayerElementNormal"
+				TypedIndex: 0
+			}
+			LayerElement:  {
+				Type: "LayerElementMaterial"
+				TypedIndex: 0
+			}
+		}
+	}
+	Model: 2000, "Model::quad", "Mesh" {
+		Version: 232
+		Properties70:  {
+			P: "Lcl Translation", "Lcl Translation", "", "A",2,0,0
+		}
+		Shading: T
+		Culling: "CullingOff"
+	}
+	Material: 3000, "Material::teal", "" {
+		Version: 102
+		ShadingModel: "phong"
+		MultiLayer: 0
+		Properties70:  {
+			P: "DiffuseColor", "Color", "", "A",0,0.5,0.5
+			P: "AmbientColor", "Color", "", "A",0,0.25,0.25
+			P: "SpecularColor", "Color", "", "A",0.5,0.5,0.5
+			P: "ShininessExponent", "double", "Number", "",20
+		}
+	}
+}
+Connections:  {
+	C: "OO",2000,0
+	C: "OO",1000,2000
+	C: "OO",3000,2000
+}
 )";
 }
 
