@@ -282,6 +282,12 @@ struct SpotAndLantern {
     bool spotWeakens;
 };
 
+// Names the case in test output by its model file instead of a dump of its bytes.
+void PrintTo(const SpotAndLantern& c, std::ostream* out)
+{
+    *out << c.file;
+}
+
 class ImportedLights : public ImportedScene, public testing::WithParamInterface<SpotAndLantern> { };
 
 TEST_P(ImportedLights, SpotConesAreWholeConesAndAttenuationIsNamedInAWarning)
