@@ -48,7 +48,7 @@ options of build only:
   --solid           compress files as one stream, alike kinds of file next to each other
                     (smaller, every file needed to unpack)
   --ppm-order <n>   the longest context of the PPMd model, in bytes: 2 to 16, or 19, 22,
-                    25, ... 64 (default 6)
+                    25, ... 64 (default 8)
   --ppm-memory <MB> the PPMd model's memory, 1 to 256; the player takes as much to unpack,
                     and the model starts afresh whenever it is full (default 16)
   --no-ppm          LZ only: no PPMd blocks
@@ -74,9 +74,10 @@ findings as warnings and packs anyway; with --strict they are errors and nothing
 How build compresses: each file goes through the format's standard filters where its bytes
 call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
 that packs smaller, x86 program images, records of a fixed size such as vertex and index
-arrays); the player's unpacker undoes them. From level 2 up, a file without filters that LZ
-shrinks is also coded by a PPMd model (text above all), and the smaller of the two is kept;
-with --solid the model goes on from one such file to the next.
+arrays); the player's unpacker undoes them. A file without filters that LZ shrinks is also
+coded by a PPMd model (text above all, which it packs about a third smaller than LZ), and
+the smaller of the two is kept; with --solid the model goes on from one such file to the
+next.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside

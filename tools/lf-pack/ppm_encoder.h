@@ -16,7 +16,7 @@
 #include <vector>
 
 struct PpmSettings {
-    unsigned order = 6;      // longest context, in symbols: 2 to 16, then 19, 22, ... 64
+    unsigned order = 8;      // longest context, in symbols: 2 to 16, then 19, 22, ... 64
     unsigned megabytes = 16; // the model's memory, which the unpacker allocates too: 1 to 256
 
     // The order values the flags byte can carry.

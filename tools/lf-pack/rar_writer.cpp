@@ -27,9 +27,6 @@ std::vector<std::uint8_t> baseFields(std::uint8_t type, std::uint16_t flags, std
     return body;
 }
 
-// PPMd codes a few MB/s: level 1 keeps to LZ, which packs several times faster.
-constexpr int minPpmLevel = 2;
-
 // Files that LZ shrinks by less than this share are not worth a PPMd trial (noise, packed
 // pictures and sound).
 constexpr double ppmTrialRatio = 0.9;
@@ -48,7 +45,7 @@ RarWriter::RarWriter(const PackOptions& options)
                    ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level), options.solid)
                    : nullptr),
       trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr),
-      ppm_(options.level >= minPpmLevel && options.ppm ? std::make_unique<PpmEncoder>(options.ppmSettings)
+      ppm_(options.level > 0 && options.ppm ? std::make_unique<PpmEncoder>(options.ppmSettings)
                                                        : nullptr)
 {
     archive_.assign(std::begin(rar::markerSignature), std::end(rar::markerSignature));

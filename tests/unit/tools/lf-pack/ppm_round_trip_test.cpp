@@ -162,13 +162,14 @@ TEST(PpmRoundTrip, EveryOrderAndMemoryLimit)
             expectRoundTrip(files, withPpm(5, solid, order, megabytes), "limits", "PP");
 }
 
-TEST(PpmRoundTrip, LevelOneAndNoPpmKeepToLz)
+TEST(PpmRoundTrip, EveryLevelTakesPpmdUnlessTurnedOff)
 {
     const std::vector<NamedFile> files = {{"a.txt", text(60000, 13)}};
+    for (int level = 1; level <= 5; ++level)
+        expectRoundTrip(files, withPpm(level, false), "on", "P");
     PackOptions off = withPpm(5, false);
     off.ppm = false;
-    expectRoundTrip(files, off, "PPMd off", "L");
-    expectRoundTrip(files, withPpm(1, false), "level 1", "L");
+    expectRoundTrip(files, off, "off", "L");
 }
 
 TEST(PpmRoundTrip, SettingsOutsideTheFormatAreRefused)
