@@ -51,7 +51,7 @@ options of build only:
                     25, ... 64 (default 8)
   --ppm-memory <MB> the PPMd model's memory, 1 to 256; the player takes as much to unpack,
                     and the model starts afresh whenever it is full (default 16)
-  --no-ppm          LZ only: no PPMd blocks
+  --no-ppm          LZ only: no PPMd blocks (level 1 never writes any)
 options of build and check:
   --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
@@ -74,10 +74,10 @@ findings as warnings and packs anyway; with --strict they are errors and nothing
 How build compresses: each file goes through the format's standard filters where its bytes
 call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
 that packs smaller, x86 program images, records of a fixed size such as vertex and index
-arrays); the player's unpacker undoes them. A file without filters that LZ shrinks is also
-coded by a PPMd model (text above all, which it packs about a third smaller than LZ), and
-the smaller of the two is kept; with --solid the model goes on from one such file to the
-next.
+arrays); the player's unpacker undoes them. From level 2 up, a file without filters that LZ
+shrinks is also coded by a PPMd model, and the smaller of the two is kept: text comes out
+about a third smaller than LZ packs it. With --solid the model goes on from one such file to
+the next.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside

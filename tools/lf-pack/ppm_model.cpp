@@ -451,64 +451,70 @@ std::uint32_t PpmModel::createSuccessors(bool skip, std::uint32_t suffixState)
     return context;
 }
 
+// The found symbol gains a little in the suffix of the current context too; returns its state
+// there (0 at order 0).
+std::uint32_t PpmModel::strengthenInSuffix(std::uint8_t symbol)
+{
+    const std::uint32_t suffix = suffixOf(minContext_);
+    if (suffix == 0)
+        return 0;
+    if (statesOf(suffix) == 1) {
+        const std::uint32_t p = oneState(suffix);
+        countOf(p) = static_cast<std::uint8_t>(countOf(p) + (countOf(p) < 32));
+        return p;
+    }
+    std::uint32_t p = arrayOf(suffix);
+    if (symbolOf(p) != symbol) {
+        do
+            p += stateSize;
+        while (symbolOf(p) != symbol);
+        if (countOf(p) >= countOf(p - stateSize)) {
+            swapStates(p, p - stateSize);
+            p -= stateSize;
+        }
+    }
+    if (countOf(p) < maxFrequency - 9) {
+        countOf(p) = static_cast<std::uint8_t>(countOf(p) + 2);
+        setSum(suffix, sumOf(suffix) + 2);
+    }
+    return p;
+}
+
+// Memory full: the model starts again, and the masks are cleared on the way out of encode().
 void PpmModel::updateModel()
+{
+    if (!grow()) {
+        restart();
+        escapeCount_ = 0;
+    }
+}
+
+// Updates counts and contexts after a symbol and moves to the context that follows it; false
+// when memory runs out on the way.
+bool PpmModel::grow()
 {
     std::uint8_t found[stateSize];
     std::memcpy(found, heap_ + foundState_, stateSize);
     const std::uint8_t symbol = found[0];
-    const unsigned count = found[1];
     std::uint32_t foundSuccessor;
     std::memcpy(&foundSuccessor, found + 2, 4);
 
-    // The symbol gains a little in the suffix context too.
-    std::uint32_t p = 0;
-    const std::uint32_t suffix = suffixOf(minContext_);
-    if (count < maxFrequency / 4 && suffix != 0) {
-        if (statesOf(suffix) != 1) {
-            p = arrayOf(suffix);
-            if (symbolOf(p) != symbol) {
-                do
-                    p += stateSize;
-                while (symbolOf(p) != symbol);
-                if (countOf(p) >= countOf(p - stateSize)) {
-                    swapStates(p, p - stateSize);
-                    p -= stateSize;
-                }
-            }
-            if (countOf(p) < maxFrequency - 9) {
-                countOf(p) = static_cast<std::uint8_t>(countOf(p) + 2);
-                setSum(suffix, sumOf(suffix) + 2);
-            }
-        } else {
-            p = oneState(suffix);
-            countOf(p) = static_cast<std::uint8_t>(countOf(p) + (countOf(p) < 32));
-        }
-    }
+    const std::uint32_t p = found[1] < maxFrequency / 4 ? strengthenInSuffix(symbol) : 0;
     if (orderFall_ == 0) {
         minContext_ = maxContext_ = createSuccessors(true, p);
         setSuccessor(foundState_, minContext_);
-        if (minContext_ == 0) {
-            restart();
-            escapeCount_ = 0;
-        }
-        return;
+        return minContext_ != 0;
     }
     heap_[memory_.text()] = symbol;
     memory_.setText(memory_.text() + 1);
     std::uint32_t successor = memory_.text();
-    if (memory_.text() >= memory_.textLimit()) {
-        restart();
-        escapeCount_ = 0;
-        return;
-    }
+    if (memory_.text() >= memory_.textLimit())
+        return false;
     if (foundSuccessor != 0) {
         if (foundSuccessor <= memory_.text()) {
             foundSuccessor = createSuccessors(false, p);
-            if (foundSuccessor == 0) {
-                restart();
-                escapeCount_ = 0;
-                return;
-            }
+            if (foundSuccessor == 0)
+                return false;
         }
         if (--orderFall_ == 0) {
             successor = foundSuccessor;
@@ -518,12 +524,10 @@ void PpmModel::updateModel()
         setSuccessor(foundState_, successor);
         foundSuccessor = minContext_;
     }
-    if (!addSymbolToContexts(found, successor)) {
-        restart();
-        escapeCount_ = 0;
-        return;
-    }
+    if (!addSymbolToContexts(found, successor))
+        return false;
     maxContext_ = minContext_ = foundSuccessor;
+    return true;
 }
 
 // Adds the found symbol, with a count guessed from its count where it was found, to every

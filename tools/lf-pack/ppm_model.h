@@ -70,7 +70,9 @@ private:
     void rescale();
     std::uint32_t createSuccessors(bool skip, std::uint32_t suffixState);
     std::uint32_t createChild(std::uint32_t parent, std::uint32_t state, const std::uint8_t (&first)[6]);
+    std::uint32_t strengthenInSuffix(std::uint8_t symbol);
     void updateModel();
+    bool grow();
     bool addSymbolToContexts(const std::uint8_t (&found)[6], std::uint32_t successor);
     void clearMask();
 

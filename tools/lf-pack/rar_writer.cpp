@@ -27,6 +27,10 @@ std::vector<std::uint8_t> baseFields(std::uint8_t type, std::uint16_t flags, std
     return body;
 }
 
+// PPMd codes text at about 10 MB/s: level 1, the fast one, keeps to LZ (on the figures' mixed
+// content PPMd there took it from about 22 to under 20 MB/s for 2 % less).
+constexpr int minPpmLevel = 2;
+
 // Files that LZ shrinks by less than this share are not worth a PPMd trial (noise, packed
 // pictures and sound).
 constexpr double ppmTrialRatio = 0.9;
@@ -45,7 +49,7 @@ RarWriter::RarWriter(const PackOptions& options)
                    ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level), options.solid)
                    : nullptr),
       trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr),
-      ppm_(options.level > 0 && options.ppm ? std::make_unique<PpmEncoder>(options.ppmSettings)
+      ppm_(options.level >= minPpmLevel && options.ppm ? std::make_unique<PpmEncoder>(options.ppmSettings)
                                                        : nullptr)
 {
     archive_.assign(std::begin(rar::markerSignature), std::end(rar::markerSignature));

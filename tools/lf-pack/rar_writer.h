@@ -16,7 +16,7 @@ struct PackOptions {
 
     int level = 3;       // 0 stores every file; 1 (fastest) to 5 (deepest search) compress
     bool solid = false;  // compressed files continue each other's window
-    bool ppm = true;     // compressed files without filters are tried as PPMd blocks too
+    bool ppm = true;     // levels 2 to 5 try files without filters as PPMd blocks too
     PpmSettings ppmSettings;
 };
 

@@ -162,10 +162,11 @@ TEST(PpmRoundTrip, EveryOrderAndMemoryLimit)
             expectRoundTrip(files, withPpm(5, solid, order, megabytes), "limits", "PP");
 }
 
-TEST(PpmRoundTrip, EveryLevelTakesPpmdUnlessTurnedOff)
+TEST(PpmRoundTrip, LevelsTwoToFiveTakePpmdUnlessTurnedOff)
 {
     const std::vector<NamedFile> files = {{"a.txt", text(60000, 13)}};
-    for (int level = 1; level <= 5; ++level)
+    expectRoundTrip(files, withPpm(1, false), "level 1 keeps to LZ", "L");
+    for (int level = 2; level <= 5; ++level)
         expectRoundTrip(files, withPpm(level, false), "on", "P");
     PackOptions off = withPpm(5, false);
     off.ppm = false;
