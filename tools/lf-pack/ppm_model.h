@@ -26,6 +26,10 @@ public:
     void encode(RangeEncoder& coder, std::uint8_t symbol);
 
 private:
+    static constexpr unsigned maxFrequency = 124;  // a context's counts are halved beyond this
+    static constexpr unsigned stateSize = 6;
+    static constexpr unsigned maxOrder = 64;
+
     // Secondary escape estimation: an adaptive escape count for contexts alike in size,
     // masked symbols and counts.
     struct See {

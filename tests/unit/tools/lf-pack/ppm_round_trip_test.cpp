@@ -52,7 +52,14 @@ Bytes noise(std::size_t size, unsigned seed)
     return out;
 }
 
-// The kind of each file block's data: 'S' stored, 'P' a PPMd block, 'L' an LZ block.
+Bytes twice(Bytes once)
+{
+    once.insert(once.end(), once.begin(), once.end());
+    return once;
+}
+
+// The kind of each file block's data: 'S' stored, 'L' an LZ block, 'P' a PPMd block with a
+// fresh model, 'p' one that goes on with the model of the chain's last PPMd block.
 std::string blockKinds(const Bytes& archive)
 {
     std::string kinds;
@@ -67,7 +74,8 @@ std::string blockKinds(const Bytes& archive)
         const std::size_t packed = archive[at + 7] | archive[at + 8] << 8 | archive[at + 9] << 16 |
                                    static_cast<std::size_t>(archive[at + 10]) << 24;
         const std::uint8_t method = archive[at + 25];
-        kinds += method == rar::methodStored ? 'S' : (archive[at + headSize] & 0x80) ? 'P' : 'L';
+        const std::uint8_t first = archive[at + headSize];
+        kinds += method == rar::methodStored ? 'S' : !(first & 0x80) ? 'L' : (first & 0x20) ? 'P' : 'p';
         at += headSize + packed;
     }
     return kinds;
@@ -137,14 +145,17 @@ TEST(PpmRoundTrip, TextTakesPpmdBlocks)
         // 1 MB of model memory fills many times over on 3 MB of text at order 64: the model
         // restarts, and the unpacker must restart on the same symbol.
         {"text beyond the model's memory", {{"big.txt", text(3 << 20, 5, true)}}, withPpm(4, false, 64, 1), "P"},
+        // b.txt goes on with a.txt's model, and c.txt too across the LZ file between them;
+        // twice.bin is tried as PPMd and packs smaller as LZ, so d.txt starts a fresh model.
         {"a solid chain switching kinds",
          {{"a.txt", text(40000, 6)},
           {"b.txt", text(30000, 7, true)},
           {"noise.bin", noise(20000, 8)},
           {"c.txt", text(50000, 9)},
           {"copy.bin", noise(20000, 8)},
+          {"twice.bin", twice(noise(30000, 14))},
           {"d.txt", text(20000, 10)}},
-         withPpm(3, true), "PPLPLP"},
+         withPpm(3, true), "PpLpLLP"},
         {"the same chain, not solid",
          {{"a.txt", text(40000, 6)}, {"noise.bin", noise(20000, 8)}, {"c.txt", text(50000, 9)}},
          withPpm(3, false), "PSP"},
@@ -159,7 +170,7 @@ TEST(PpmRoundTrip, EveryOrderAndMemoryLimit)
     const std::pair<unsigned, unsigned> settings[] = {{2, 1}, {16, 1}, {19, 4}, {64, 2}, {6, 256}, {8, 40}};
     for (const auto& [order, megabytes] : settings)
         for (const bool solid : {false, true})
-            expectRoundTrip(files, withPpm(5, solid, order, megabytes), "limits", "PP");
+            expectRoundTrip(files, withPpm(5, solid, order, megabytes), "limits", solid ? "Pp" : "PP");
 }
 
 TEST(PpmRoundTrip, LevelsTwoToFiveTakePpmdUnlessTurnedOff)
