@@ -146,7 +146,8 @@ TEST(PpmRoundTrip, TextTakesPpmdBlocks)
         // restarts, and the unpacker must restart on the same symbol.
         {"text beyond the model's memory", {{"big.txt", text(3 << 20, 5, true)}}, withPpm(4, false, 64, 1), "P"},
         // b.txt goes on with a.txt's model, and c.txt too across the LZ file between them;
-        // twice.bin is tried as PPMd and packs smaller as LZ, so d.txt starts a fresh model.
+        // twice.bin is tried as PPMd and packs smaller as LZ, so d.txt starts a fresh model;
+        // a-again.txt is a.txt once more, which LZ copies from where PPMd put it in the window.
         {"a solid chain switching kinds",
          {{"a.txt", text(40000, 6)},
           {"b.txt", text(30000, 7, true)},
@@ -154,8 +155,9 @@ TEST(PpmRoundTrip, TextTakesPpmdBlocks)
           {"c.txt", text(50000, 9)},
           {"copy.bin", noise(20000, 8)},
           {"twice.bin", twice(noise(30000, 14))},
-          {"d.txt", text(20000, 10)}},
-         withPpm(3, true), "PpLpLLP"},
+          {"d.txt", text(20000, 10)},
+          {"a-again.txt", text(40000, 6)}},
+         withPpm(3, true), "PpLpLLPL"},
         {"the same chain, not solid",
          {{"a.txt", text(40000, 6)}, {"noise.bin", noise(20000, 8)}, {"c.txt", text(50000, 9)}},
          withPpm(3, false), "PSP"},
