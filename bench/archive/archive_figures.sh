@@ -2,12 +2,12 @@
 # Figures for the appended archive, measured side by side on one mixed content folder (text,
 # meshes, images): lf-pack's speed and size at each level against `tar c | gzip -9`, `tar c |
 # xz -9` and `rar a -m5 -ma5` (RAR 5, when the rar command is there), the sizes per content
-# kind, and the player's archive load (DataArchive, timed inside the helper as the player loads
-# at start-up, so no program start-up is counted) against `unrar t` on the same descrambled
-# archive. With LF_PACK_BEFORE naming another lf-pack build, its sizes and speeds are listed
-# beside this one's, each level of the two run one after the other. Speeds are given by the
-# clock and by the processor time used (user + system), which a busy shared machine disturbs
-# far less.
+# kind (lf-pack -5 with and without PPMd blocks), and the player's archive load (DataArchive,
+# timed inside the helper as the player loads at start-up, so no program start-up is counted)
+# against `unrar t` on the same descrambled archive. With LF_PACK_BEFORE naming another lf-pack
+# build, its sizes and speeds are listed beside this one's, each level of the two run one after
+# the other. Speeds are given by the clock and by the processor time used (user + system), which
+# a busy shared machine disturbs far less.
 #   Usage: bench/archive/archive_figures.sh [build-dir] [megabytes]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,7 +71,7 @@ for options in "-0" "-1" "-2" "-3" "-5" "-5 --solid"; do
 done
 
 echo
-printf '%-16s %12s %12s %12s %12s\n' "kind" "bytes" "gzip -9" "rar -m5 -ma5" "lf-pack -5"
+printf '%-16s %12s %12s %12s %12s %12s\n' "kind" "bytes" "gzip -9" "rar -m5 -ma5" "-5 --no-ppm" "lf-pack -5"
 for kind in "$work"/content/*/; do
   kind=$(basename "$kind")
   mkdir -p "$work/kind/$kind"
@@ -82,9 +82,11 @@ for kind in "$work"/content/*/; do
     rar_bytes=$(stat -c %s "$work/kind/$kind.rar")
   fi
   cp -r "$work/content/$kind" "$work/kind/$kind/"
+  "$pack" build "$work/kind/$kind" --player "$work/player" -o "$work/kind/lz" --quiet --no-verify -5 --no-ppm 2>/dev/null
   "$pack" build "$work/kind/$kind" --player "$work/player" -o "$work/kind/show" --quiet --no-verify -5 2>/dev/null
-  printf '%-16s %12d %12d %12s %12d\n' "$kind" "$(du -sb --apparent-size "$work/content/$kind" | cut -f1)" \
-    "$(stat -c %s "$work/kind/$kind.tar.gz")" "$rar_bytes" "$(archive_bytes "$work/kind/show")"
+  printf '%-16s %12d %12d %12s %12d %12d\n' "$kind" "$(du -sb --apparent-size "$work/content/$kind" | cut -f1)" \
+    "$(stat -c %s "$work/kind/$kind.tar.gz")" "$rar_bytes" "$(archive_bytes "$work/kind/lz")" \
+    "$(archive_bytes "$work/kind/show")"
 done
 
 echo

@@ -136,6 +136,17 @@ Lz29Encoder::Lz29Encoder(const LzLevel& level, bool solid)
 
 Lz29Encoder::~Lz29Encoder() = default;
 
+Lz29Encoder::Repeats Lz29Encoder::repeats() const
+{
+    return {state_->oldDistance, state_->lastLength};
+}
+
+void Lz29Encoder::setRepeats(const Repeats& repeats)
+{
+    state_->oldDistance = repeats.distances;
+    state_->lastLength = repeats.lastLength;
+}
+
 std::vector<std::uint8_t> Lz29Encoder::compress(std::span<const std::uint8_t> data,
                                                 std::span<const FilterBlock> filters,
                                                 bool continueSolid)

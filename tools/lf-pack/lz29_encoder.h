@@ -2,13 +2,14 @@
 // LZ compression into the RAR 2.9 ("method 29") bit stream: Huffman-coded literals, match
 // lengths and distances with the format's slot tables, the four repeat distances, and a 4 MiB
 // window, and the records of the standard filters a file's plan asks for. Only the LZ block
-// kind is written (no PPMd), which every RAR 2.9 unpacker decodes.
+// kind is written here (PPMd blocks are ppm_encoder's).
 //
 // One encoder follows one unpacker: in a solid chain it keeps the window and the repeat state
 // from file to file exactly as the unpacker does, so it must see every file the unpacker
 // sees, in order.
 #include "standard_filter.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +43,15 @@ public:
     // where the block starts, and no match reaches across a block start.
     std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data,
                                        std::span<const FilterBlock> filters, bool continueSolid);
+
+    // The unpacker's last distances and length. A file of a solid chain that goes out in
+    // another block kind leaves them as they were before it (its bytes still join the window).
+    struct Repeats {
+        std::array<std::uint32_t, 4> distances{};
+        unsigned lastLength = 0;
+    };
+    Repeats repeats() const;
+    void setRepeats(const Repeats& repeats);
 
 private:
     struct State;

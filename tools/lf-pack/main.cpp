@@ -47,6 +47,11 @@ options of build only:
                     every choice over a stretch); default 3; -0 .. -5 are short forms
   --solid           compress files as one stream, alike kinds of file next to each other
                     (smaller, every file needed to unpack)
+  --ppm-order <n>   the longest context of the PPMd model, in bytes: 2 to 16, or 19, 22,
+                    25, ... 64 (default 8)
+  --ppm-memory <MB> the PPMd model's memory, 1 to 256; the player takes as much to unpack,
+                    and the model starts afresh whenever it is full (default 16)
+  --no-ppm          LZ only: no PPMd blocks (level 1 never writes any)
 options of build and check:
   --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
@@ -69,7 +74,10 @@ findings as warnings and packs anyway; with --strict they are errors and nothing
 How build compresses: each file goes through the format's standard filters where its bytes
 call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
 that packs smaller, x86 program images, records of a fixed size such as vertex and index
-arrays); the player's unpacker undoes them.
+arrays); the player's unpacker undoes them. From level 2 up, a file without filters that LZ
+shrinks is also coded by a PPMd model, and the smaller of the two is kept: text comes out
+about a third smaller than LZ packs it. With --solid the model goes on from one such file to
+the next.
 
 What build stores:
   - source files whose built forms are in the folder are left out, and named: X.json beside
@@ -97,6 +105,13 @@ struct Options {
     throw std::runtime_error(message);
 }
 
+unsigned number(const std::string& option, const std::string& text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        fail(option + " takes a number, not \"" + text + "\"");
+    return static_cast<unsigned>(std::stoul(text));
+}
+
 Options parse(int argc, char** argv)
 {
     Options o;
@@ -117,6 +132,12 @@ Options parse(int argc, char** argv)
             o.output = value();
         else if (arg == "--solid")
             o.pack.solid = true;
+        else if (arg == "--ppm-order")
+            o.pack.ppmSettings.order = number(arg, value());
+        else if (arg == "--ppm-memory")
+            o.pack.ppmSettings.megabytes = number(arg, value());
+        else if (arg == "--no-ppm")
+            o.pack.ppm = false;
         else if (arg == "--quiet" || arg == "-q")
             o.quiet = true;
         else if (arg == "--no-verify")
@@ -136,6 +157,8 @@ Options parse(int argc, char** argv)
         else
             o.operands.push_back(arg);
     }
+    if (const std::string problem = o.pack.ppmSettings.problem(); !problem.empty())
+        fail(problem + " (--ppm-order, --ppm-memory)");
     return o;
 }
 

@@ -27,6 +27,14 @@ std::vector<std::uint8_t> baseFields(std::uint8_t type, std::uint16_t flags, std
     return body;
 }
 
+// PPMd codes text at about 10 MB/s: level 1, the fast one, keeps to LZ (on the figures' mixed
+// content PPMd there took it from about 22 to under 20 MB/s for 2 % less).
+constexpr int minPpmLevel = 2;
+
+// Files that LZ shrinks by less than this share are not worth a PPMd trial (noise, packed
+// pictures and sound).
+constexpr double ppmTrialRatio = 0.9;
+
 // Method byte of compressed files: 0x31 fastest .. 0x35 best.
 std::uint8_t methodFor(int level)
 {
@@ -40,7 +48,9 @@ RarWriter::RarWriter(const PackOptions& options)
       encoder_(options.level > 0
                    ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(options.level), options.solid)
                    : nullptr),
-      trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr)
+      trial_(options.level > 0 ? std::make_unique<Lz29Encoder>(LzLevel::forLevel(1)) : nullptr),
+      ppm_(options.level >= minPpmLevel && options.ppm ? std::make_unique<PpmEncoder>(options.ppmSettings)
+                                                       : nullptr)
 {
     archive_.assign(std::begin(rar::markerSignature), std::end(rar::markerSignature));
     auto body = baseFields(rar::mainBlock, options.solid ? rar::mainSolid : 0,
@@ -72,9 +82,7 @@ std::uint32_t RarWriter::addFile(std::string_view name, std::span<const std::uin
     std::uint16_t flags = rar::longBlock;
     if (encoder_ && !data.empty()) {
         const bool continueSolid = options_.solid && chainStarted_;
-        const FilterPlan plan = planFilters(data, *trial_);
-        packed = plan.blocks.empty() ? encoder_->compress(data, {}, continueSolid)
-                                     : encoder_->compress(plan.bytes, plan.blocks, continueSolid);
+        packed = compress(data, continueSolid);
         // Outside a solid chain a file that does not shrink is stored; inside it the
         // unpacker's window must see every byte, so it stays compressed.
         if (options_.solid || packed.size() < data.size()) {
@@ -100,6 +108,27 @@ std::uint32_t RarWriter::addFile(std::string_view name, std::span<const std::uin
     putHeader(archive_, body);
     archive_.insert(archive_.end(), payload.begin(), payload.end());
     return static_cast<std::uint32_t>(payload.size());
+}
+
+// The smaller of the LZ block and (for files that take no filter) the PPMd block. Both
+// encoders stay in step with the unpacker: the LZ window takes the file's bytes either way, and
+// the kind not chosen forgets what it coded.
+std::vector<std::uint8_t> RarWriter::compress(std::span<const std::uint8_t> data, bool continueSolid)
+{
+    const FilterPlan plan = planFilters(data, *trial_);
+    const Lz29Encoder::Repeats repeats = encoder_->repeats();
+    std::vector<std::uint8_t> lz = plan.blocks.empty()
+                                       ? encoder_->compress(data, {}, continueSolid)
+                                       : encoder_->compress(plan.bytes, plan.blocks, continueSolid);
+    if (!ppm_ || !plan.blocks.empty() || static_cast<double>(lz.size()) > ppmTrialRatio * data.size())
+        return lz;
+    std::vector<std::uint8_t> ppm = ppm_->compress(data, continueSolid);
+    if (ppm.size() >= lz.size()) {
+        ppm_->forget();
+        return lz;
+    }
+    encoder_->setRepeats(continueSolid ? repeats : Lz29Encoder::Repeats{});
+    return ppm;
 }
 
 std::vector<std::uint8_t> RarWriter::finish()

@@ -1,8 +1,9 @@
 #pragma once
 // Writes a RAR 2.9 archive in memory: marker, main header, one file block per added file
-// (stored, or LZ-compressed in the method-29 stream), end block. Header and file CRCs are
-// filled in; names are written exactly as given.
+// (stored, or compressed in the method-29 stream as LZ or, where that is smaller, as PPMd),
+// end block. Header and file CRCs are filled in; names are written exactly as given.
 #include "lz29_encoder.h"
+#include "ppm_encoder.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,12 @@
 #include <vector>
 
 struct PackOptions {
+    PackOptions(int chosenLevel = 3, bool chosenSolid = false) : level(chosenLevel), solid(chosenSolid) {}
+
     int level = 3;       // 0 stores every file; 1 (fastest) to 5 (deepest search) compress
     bool solid = false;  // compressed files continue each other's window
+    bool ppm = true;     // levels 2 to 5 try files without filters as PPMd blocks too
+    PpmSettings ppmSettings;
 };
 
 class RarWriter {
@@ -30,6 +35,11 @@ public:
     std::uint32_t addFile(std::string_view name, std::span<const std::uint8_t> data,
                           std::uint32_t dosTime);
 
+private:
+    std::vector<std::uint8_t> compress(std::span<const std::uint8_t> data, bool continueSolid);
+
+public:
+
     // Appends the end block and hands over the archive.
     std::vector<std::uint8_t> finish();
 
@@ -38,6 +48,7 @@ private:
     std::vector<std::uint8_t> archive_;
     std::unique_ptr<Lz29Encoder> encoder_;
     std::unique_ptr<Lz29Encoder> trial_;  // packs samples when filters are chosen
+    std::unique_ptr<PpmEncoder> ppm_;
     bool chainStarted_ = false;
 };
 

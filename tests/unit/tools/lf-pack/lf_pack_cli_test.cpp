@@ -62,7 +62,8 @@ protected:
 
 TEST_F(LfPackCli, BuildListExtract)
 {
-    for (const char* options : {"", "--solid -5", "-0", "--level 1"}) {
+    for (const char* options : {"", "--solid -5", "-0", "--level 1", "-3 --ppm-order 64 --ppm-memory 1",
+                                "-5 --solid --ppm-order 2 --ppm-memory 256", "-4 --no-ppm"}) {
         SCOPED_TRACE(options);
         const auto show = folder / "my show";
         const Result build = lfPack("build " + quoted(folder / "content") + " --player " +
@@ -118,6 +119,13 @@ TEST_F(LfPackCli, FailuresNameTheFileAndExitNonZero)
         {"build " + quoted(folder / "content") + " --player " + quoted(folder / "nope") + " -o " +
              quoted(folder / "x"), "nope: cannot open the player"},
         {"build " + quoted(folder / "content") + player + " --level 9", "--level takes 0 to 5"},
+        {"build " + quoted(folder / "content") + player + " --ppm-order 17",
+         "the PPMd order is 2 to 16 or one of 19, 22, 25, ... 64, not 17"},
+        {"build " + quoted(folder / "content") + player + " --ppm-order 1", "not 1 (--ppm-order"},
+        {"build " + quoted(folder / "content") + player + " --ppm-memory 0", "the PPMd memory is 1 to 256 MB, not 0"},
+        {"build " + quoted(folder / "content") + player + " --ppm-memory 257", "not 257"},
+        {"build " + quoted(folder / "content") + player + " --ppm-memory 8MB", "--ppm-memory takes a number, not \"8MB\""},
+        {"build " + quoted(folder / "content") + player + " --ppm-order", "--ppm-order needs a value"},
         {"wrap " + quoted(folder / "not-a-rar") + player, "not-a-rar: not a RAR 2.9 archive"},
         {"list " + quoted(folder / "corrupt"), "corrupt: Unsupported archive settings"},
         {"list " + quoted(folder / "not-a-rar"), "not-a-rar: Data file is corrupt"},
@@ -152,7 +160,8 @@ TEST_F(LfPackCli, HelpDescribesTheCommands)
 {
     const Result help = lfPack("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* word : {"build", "wrap", "list", "extract", "--player", "--solid", "--level"})
+    for (const char* word : {"build", "wrap", "list", "extract", "--player", "--solid", "--level",
+                             "--ppm-order", "--ppm-memory", "--no-ppm", "PPMd"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
     EXPECT_NE(lfPack("").status, 0);
 }
