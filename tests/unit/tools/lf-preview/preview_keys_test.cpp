@@ -39,6 +39,12 @@ struct KeyCase {
     std::int32_t seekTarget;  // demo time the keys lead to
 };
 
+// Names the case in test output instead of a dump of its bytes.
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PreviewKeysTest : public testing::TestWithParam<KeyCase> {
 protected:
     void SetUp() override
