@@ -144,7 +144,7 @@ Device* Device::create(IDirect3D8* d3d, const D3DCAPS8& caps,
 Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& caps,
                const D3DDEVICE_CREATION_PARAMETERS& creation, HWND window, DeviceOptions options)
     : gl_(std::move(gl)), d3d_(d3d), caps_(caps), creation_(creation), window_(window),
-      options_(std::move(options))
+      options_(std::move(options)), windowShown_(win32::hasDisplay())
 {
     gl_->device = this;
     d3d_->AddRef();

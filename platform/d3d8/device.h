@@ -233,6 +233,8 @@ private:
     DWORD newShaderHandle() { return (nextShaderSerial_++ << 1) | 1; }
     void vertexConstantsChanged(DWORD first, DWORD end);
 
+    // The back buffer onto the window; without a display nobody can see the window, so
+    // only the drawing so far is sent on (captures read the back buffer, not the window).
     void presentToWindow();
     void readBackBuffer();
     void captureFrame();
@@ -243,6 +245,7 @@ private:
     D3DDEVICE_CREATION_PARAMETERS creation_;
     HWND window_;
     DeviceOptions options_;
+    const bool windowShown_;  // false under the headless video drivers
     std::unique_ptr<FrameStats> frameStats_;  // with options_.frameStats only
     D3DPRESENT_PARAMETERS params_{};
 

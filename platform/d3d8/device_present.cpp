@@ -1,5 +1,5 @@
 // Present: the back buffer scaled with its aspect kept onto the window (flipped once, since
-// surfaces hold Direct3D's top row first), frame capture (PNG files and the capture
+// surfaces hold Direct3D's top row first; skipped when there is no display to show it), frame capture (PNG files and the capture
 // stream), the virtual clock and the frame limits of headless runs.
 #include <SDL.h>
 
@@ -83,6 +83,10 @@ void Device::captureFrame()
 
 void Device::presentToWindow()
 {
+    if (!windowShown_) {
+        glFlush();
+        return;
+    }
     const D3DSURFACE_DESC& d = backBuffer_->desc();
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(gl_->window, &width, &height);
