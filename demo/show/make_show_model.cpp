@@ -8,6 +8,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "tools/lf-scene/data_uri.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -124,24 +126,6 @@ Mesh crown()
     return mesh;
 }
 
-std::string base64(std::string_view bytes)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= static_cast<std::uint8_t>(bytes[i + 2]);
-        out += digits[group >> 18];
-        out += digits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
-    return out;
-}
-
 // The stem's picture: warm bands across a 64 x 64 PNG, darker at their edges.
 std::string bandsPicture()
 {
@@ -230,7 +214,7 @@ public:
     json buffers() const
     {
         return json::array({ { { "byteLength", bytes_.size() },
-            { "uri", "data:application/octet-stream;base64," + base64(bytes_) } } });
+            { "uri", dataUri("application/octet-stream", bytes_) } } });
     }
     const json& views() const { return views_; }
     const json& accessors() const { return accessors_; }
@@ -354,7 +338,7 @@ json model()
                         { { "baseColorFactor", { 1, 0.78, 0.3, 1 } }, { "metallicFactor", 0 } } },
                     { "emissiveFactor", { 0.45, 0.3, 0.05 } } } } },
         { "textures", { { { "source", 0 } } } },
-        { "images", { { { "uri", "data:image/png;base64," + base64(bandsPicture()) } } } },
+        { "images", { { { "uri", dataUri("image/png", bandsPicture()) } } } },
         { "buffers", buffer.buffers() },
         { "bufferViews", buffer.views() },
         { "accessors", buffer.accessors() },

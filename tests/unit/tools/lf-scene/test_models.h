@@ -3,6 +3,8 @@
 // glTF 2.0 arm of two bones that bends at its elbow (buffers and picture as base64 data URIs),
 // COLLADA documents with a camera and lights, glTF cameras and lights, and an ASCII FBX quad.
 // All in the model's own right-handed axes.
+#include "tools/lf-scene/data_uri.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -35,24 +37,6 @@ inline std::string pngPicture(std::uint32_t rgb)
             static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
         },
         &out, 2, 2, 3, texels.data(), 6);
-    return out;
-}
-
-inline std::string base64(const std::string& bytes)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[group >> 18];
-        out += digits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
     return out;
 }
 
@@ -194,10 +178,10 @@ inline std::string armGltf()
                     { { "baseColorFactor", { 0, 0, 0, 1 } }, { "baseColorTexture", { { "index", 0 } } } } },
                 { "emissiveFactor", { 1, 0.5, 0 } } } } },
         { "textures", { { { "source", 0 } } } },
-        { "images", { { { "uri", "data:image/png;base64," + base64(pngPicture(0xFFFFFF)) } } } },
+        { "images", { { { "uri", dataUri("image/png", pngPicture(0xFFFFFF)) } } } },
         { "buffers",
             { { { "byteLength", buffer.size() },
-                { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
+                { "uri", dataUri("application/octet-stream", buffer) } } } },
         { "bufferViews", views },
         { "accessors", accessors },
     };
@@ -273,7 +257,7 @@ inline std::string rollingCameraGltf()
                     { { "yfov", 0.8 }, { "aspectRatio", 1.0 }, { "znear", 0.1 }, { "zfar", 100 } } } } } },
         { "buffers",
             { { { "byteLength", buffer.size() },
-                { "uri", "data:application/octet-stream;base64," + base64(buffer) } } } },
+                { "uri", dataUri("application/octet-stream", buffer) } } } },
         { "bufferViews",
             { { { "buffer", 0 }, { "byteOffset", 0 }, { "byteLength", 12 } },
                 { { "buffer", 0 }, { "byteOffset", 12 }, { "byteLength", 48 } },
