@@ -3,6 +3,7 @@
 // files, model restarts, escapes of the escape byte, solid chains that switch block kinds and
 // every order and memory size the flags can carry.
 #include "archive_builder.h"
+#include "generated_content.h"
 #include "rar_writer.h"
 #include "show_file.h"
 
@@ -19,38 +20,13 @@
 namespace {
 
 using test::Bytes;
+using test::noise;
+using test::text;
 
 struct NamedFile {
     std::string name;
     Bytes data;
 };
-
-// Text as description files hold it: keys, numbers and names, with now and then a byte of
-// any value (so that the escape byte occurs in the file).
-Bytes text(std::size_t size, unsigned seed, bool anyByte = false)
-{
-    static const char* words[] = {"scene ", "camera ", "light ", "material ", "0.25 ", "\n",
-                                  "mesh ", "Texture ", "{ ", "} ", "1.0 ", "particle ", "= "};
-    std::mt19937 random(seed);
-    Bytes out;
-    while (out.size() < size) {
-        const char* w = words[random() % 13];
-        out.insert(out.end(), w, w + std::char_traits<char>::length(w));
-        if (anyByte && random() % 7 == 0)
-            out.push_back(static_cast<std::uint8_t>(random()));
-    }
-    out.resize(size);
-    return out;
-}
-
-Bytes noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bytes out(size);
-    for (auto& b : out)
-        b = static_cast<std::uint8_t>(random());
-    return out;
-}
 
 Bytes twice(Bytes once)
 {

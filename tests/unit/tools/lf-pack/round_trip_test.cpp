@@ -3,6 +3,7 @@
 // archive written.
 #include "archive_builder.h"
 #include "filter_choice.h"
+#include "generated_content.h"
 #include "rar_writer.h"
 #include "show_file.h"
 
@@ -20,30 +21,9 @@
 namespace {
 
 using test::Bytes;
+using test::noise;
+using test::text;
 using Content = std::map<std::string, Bytes>;
-
-Bytes text(std::size_t size, unsigned seed)
-{
-    static const char* words[] = {"scene ", "camera ", "light ", "material ", "0.25 ", "\n",
-                                  "mesh ", "Texture ", "{ ", "} ", "1.0 ", "particle "};
-    std::mt19937 random(seed);
-    Bytes out;
-    while (out.size() < size) {
-        const char* w = words[random() % 12];
-        out.insert(out.end(), w, w + std::char_traits<char>::length(w));
-    }
-    out.resize(size);
-    return out;
-}
-
-Bytes noise(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    Bytes out(size);
-    for (auto& b : out)
-        b = static_cast<std::uint8_t>(random());
-    return out;
-}
 
 // Vertex-like records: slowly changing floats with repeated normals and texture coordinates.
 Bytes mesh(std::size_t vertices)
