@@ -134,7 +134,7 @@ bool ShowFolder::fetchSource(const std::string& name, std::vector<std::uint8_t>&
         if (!built.check.errors.empty())
             throw std::string(findingText(source.string(), built.check.errors.front()));
         serve(name, bytesOf(built.bytes), source);
-    } else if (!fetchScene(name, bytes) && !fetchImported(name, bytes)) {
+    } else if (!serveScene(name) && !serveImported(name)) {
         return false;
     }
     bytes = served_[name];
@@ -143,7 +143,7 @@ bool ShowFolder::fetchSource(const std::string& name, std::vector<std::uint8_t>&
 
 // Scene and geometry files come from the scene descriptions: X.scn from the first X.json
 // that is one, a geometry file from whichever description defines it.
-bool ShowFolder::fetchScene(const std::string& name, std::vector<std::uint8_t>& bytes)
+bool ShowFolder::serveScene(const std::string& name)
 {
     const bool scene = endsWith(name, ".scn");
     if (!scene && !endsWith(name, ".geo"))
@@ -161,29 +161,28 @@ bool ShowFolder::fetchScene(const std::string& name, std::vector<std::uint8_t>& 
         if (built_.count(name))
             break;
     }
-    const auto it = built_.find(name);
-    if (it == built_.end())
-        return false;
-    served_[name] = it->second;
-    bytes = it->second;
-    return true;
+    return serveMade(built_, name);
 }
 
 // What the folder's models import to wins over a file of the same name, as a source does;
 // the models are imported on the first name asked for after the descriptions, since the
 // textures they embed are loaded before the scenes.
-bool ShowFolder::fetchImported(const std::string& name, std::vector<std::uint8_t>& bytes)
+bool ShowFolder::serveImported(const std::string& name)
 {
     if (!modelsImported_) {
         modelsImported_ = true;
         for (const fs::path& model : models_)
             importFrom(model);
     }
-    const auto it = imported_.find(name);
-    if (it == imported_.end())
+    return serveMade(imported_, name);
+}
+
+bool ShowFolder::serveMade(const std::map<std::string, std::vector<std::uint8_t>>& made, const std::string& name)
+{
+    const auto it = made.find(name);
+    if (it == made.end())
         return false;
     served_[name] = it->second;
-    bytes = it->second;
     return true;
 }
 

@@ -48,8 +48,10 @@ public:
 
 private:
     bool fetchSource(const std::string& name, std::vector<std::uint8_t>& bytes);
-    bool fetchScene(const std::string& name, std::vector<std::uint8_t>& bytes);
-    bool fetchImported(const std::string& name, std::vector<std::uint8_t>& bytes);
+    // Each puts `name` among the served files when it makes it, and says whether it did.
+    bool serveScene(const std::string& name);
+    bool serveImported(const std::string& name);
+    bool serveMade(const std::map<std::string, std::vector<std::uint8_t>>& made, const std::string& name);
     void importFrom(const std::filesystem::path& model);
     void serve(const std::string& name, const std::vector<std::uint8_t>& bytes,
                const std::filesystem::path& source);
