@@ -221,7 +221,6 @@ std::int32_t ParticleSystemObject::lifetime() const
 std::array<SceneVertex, 4> ParticleSystemObject::quadOf(const Particle& p) const
 {
     const D3DXVECTOR3 r = billboardBasis.right, d = billboardBasis.down, toward = billboardBasis.towardViewer;
-    // A particle born without life is drawn fully aged.
     const float w = ageOf(p);
     const float size = (params.initial_size + (params.final_size - params.initial_size) * w) * 1.4142135f;
     return { { { p.position + (-r - d) * size, toward, 0.0f, 0.0f },
@@ -232,6 +231,7 @@ std::array<SceneVertex, 4> ParticleSystemObject::quadOf(const Particle& p) const
 
 float ParticleSystemObject::ageOf(const Particle& p)
 {
+    // A particle born without life is drawn fully aged.
     return p.totalLife > 0 ? 1.0f - static_cast<float>(p.remainingLife) / static_cast<float>(p.totalLife)
                            : 1.0f;
 }
