@@ -8,6 +8,7 @@
 
 #include "platform/d3d8/buffer.h"
 #include "platform/d3d8/format_info.h"
+#include "platform/d3d8/gl_object_count.h"
 #include "platform/d3d8/texture.h"
 #include "platform/win32/sdl_bridge.h"
 
@@ -165,6 +166,8 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexStream_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+    // Two framebuffers, the vertex array, the two stream buffers and the samplers.
+    countGlObjects(std::int64_t(samplers_.size()) + 5);
     if (options_.frameStats)
         frameStats_ = std::make_unique<FrameStats>(options_.frameLog);
     minimizeListener_ = win32::addMinimizeListener([this](HWND w, bool minimized) {
@@ -193,6 +196,7 @@ Device::~Device()
     glDeleteBuffers(1, &vertexStream_);
     glDeleteBuffers(1, &indexStream_);
     glDeleteVertexArrays(1, &vertexArray_);
+    countGlObjects(-(std::int64_t(samplers_.size()) + 5));
     gl_->device = nullptr;
     d3d_->Release();
 }
@@ -217,6 +221,7 @@ bool Device::createImplicitSurfaces(const D3DPRESENT_PARAMETERS& params)
     }
     if (params.MultiSampleType != D3DMULTISAMPLE_NONE) {
         glGenTextures(1, &resolveTexture_);
+        countGlObjects(1);
         glActiveTexture(GL_TEXTURE0 + 15);
         glBindTexture(GL_TEXTURE_2D, resolveTexture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -235,8 +240,10 @@ void Device::releaseImplicitSurfaces()
     hold<Surface>(depthStencil_, nullptr);
     hold<Surface>(backBuffer_, nullptr);
     hold<Surface>(autoDepth_, nullptr);
-    if (resolveTexture_)
+    if (resolveTexture_) {
         glDeleteTextures(1, &resolveTexture_);
+        countGlObjects(-1);
+    }
     resolveTexture_ = 0;
 }
 

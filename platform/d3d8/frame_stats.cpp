@@ -1,5 +1,7 @@
 #include "platform/d3d8/frame_stats.h"
 
+#include "platform/d3d8/gl_object_count.h"
+
 #include <algorithm>
 
 namespace d3d8 {
@@ -12,6 +14,7 @@ FrameStats::FrameStats(const std::string& logPath)
             std::fprintf(stderr, "d3d8: cannot write the frame log %s\n", logPath.c_str());
     }
     glGenQueries(GLsizei(queries_.size()), queries_.data());
+    countGlObjects(std::int64_t(queries_.size()));
     glBeginQuery(GL_SAMPLES_PASSED, queries_[current_]);
 }
 
@@ -21,6 +24,7 @@ FrameStats::~FrameStats()
     if (pending_)
         collect(queries_[current_ ^ 1], closed_[current_ ^ 1]);
     glDeleteQueries(GLsizei(queries_.size()), queries_.data());
+    countGlObjects(-std::int64_t(queries_.size()));
     if (frames_ == 0)
         return;
     std::fprintf(stderr,

@@ -1,5 +1,7 @@
 #include "platform/d3d8/program_cache.h"
 
+#include "platform/d3d8/gl_object_count.h"
+
 #include <cstdio>
 #include <string>
 
@@ -36,6 +38,7 @@ std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<Progr
         return program;  // program 0: drawing with this key is skipped
     }
     const GLuint p = glCreateProgram();
+    countGlObjects(1);
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
@@ -50,6 +53,7 @@ std::unique_ptr<GlProgram> link(const ProgramKey& key, const std::optional<Progr
                      key.ffp.describe().c_str(), unsigned(key.vertexShader),
                      unsigned(key.pixelShader), log);
         glDeleteProgram(p);
+        countGlObjects(-1);
         return program;
     }
     program->program = p;
@@ -103,8 +107,10 @@ std::size_t ProgramKeyHash::operator()(const ProgramKey& key) const
 
 GlProgram::~GlProgram()
 {
-    if (program)
+    if (program) {
         glDeleteProgram(program);
+        countGlObjects(-1);
+    }
 }
 
 GlProgram* ProgramCache::find(const ProgramKey& key)

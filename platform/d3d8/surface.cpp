@@ -4,6 +4,7 @@
 
 #include "platform/d3d8/format_info.h"
 #include "platform/d3d8/gl_formats.h"
+#include "platform/d3d8/gl_object_count.h"
 
 namespace d3d8 {
 namespace {
@@ -55,6 +56,7 @@ Surface::Surface(std::shared_ptr<GlContext> gl, const D3DSURFACE_DESC& desc)
     }
     if (desc_.MultiSampleType != D3DMULTISAMPLE_NONE) {
         glGenRenderbuffers(1, &renderbuffer_);
+        countGlObjects(1);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, GLsizei(desc_.MultiSampleType),
                                          f.internalFormat, GLsizei(desc_.Width),
@@ -62,6 +64,7 @@ Surface::Surface(std::shared_ptr<GlContext> gl, const D3DSURFACE_DESC& desc)
     } else {
         ownsTexture_ = true;
         glGenTextures(1, &texture_);
+        countGlObjects(1);
         glActiveTexture(kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, texture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -79,10 +82,14 @@ Surface::~Surface()
     gl_->makeCurrent();
     if (countsAsDefault_)
         --gl_->liveDefaultResources;
-    if (ownsTexture_)
+    if (ownsTexture_) {
         glDeleteTextures(1, &texture_);
-    if (renderbuffer_)
+        countGlObjects(-1);
+    }
+    if (renderbuffer_) {
         glDeleteRenderbuffers(1, &renderbuffer_);
+        countGlObjects(-1);
+    }
 }
 
 HRESULT Surface::GetDevice(IDirect3DDevice8** device) { return deviceOf(*gl_, device); }

@@ -2,6 +2,7 @@
 
 #include "platform/d3d8/format_info.h"
 #include "platform/d3d8/gl_formats.h"
+#include "platform/d3d8/gl_object_count.h"
 
 namespace d3d8 {
 namespace {
@@ -28,6 +29,7 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> gl, GLenum target, D3DFORMAT for
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenTextures(1, &name_);
+    countGlObjects(1);
     glActiveTexture(kScratchUnit);
     glBindTexture(target_, name_);
     setupTexture(target_, format_, levels);
@@ -39,6 +41,7 @@ GlTexture::~GlTexture()
     if (pool_ == D3DPOOL_DEFAULT)
         --gl_->liveDefaultResources;
     glDeleteTextures(1, &name_);
+    countGlObjects(-1);
 }
 
 const GlTexture* glTextureOf(IDirect3DBaseTexture8* texture)

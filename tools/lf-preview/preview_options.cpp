@@ -14,7 +14,9 @@ file whenever one is saved, continuing at the same demo time.
                 music at the same position; Home comes back here
   --to T        end of the range played: the preview stops there, or with --loop starts
                 again at --from
-  --loop        play the range again and again (without --to: up to the timeline's end)
+  --loop        play the range again and again (without --to: up to the timeline's end),
+                with a line of figures on stderr after each loop: wall time, resident
+                memory, live GL objects, open descriptors
   --size WxH    the back buffer's size instead of the settings dialog's mode
   --windowed    a window instead of the full screen
 

@@ -1,5 +1,6 @@
 #include "preview_session.h"
 
+#include "loop_figures.h"
 #include "display/display_context.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/windows.h"
@@ -9,6 +10,7 @@
 #include "timeline/command_list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 
@@ -68,14 +70,19 @@ std::int32_t PreviewSession::shownTime(const MainLoop& loop) const
 bool PreviewSession::betweenPasses(MainLoop& loop)
 {
     const std::int32_t now = shownTime(loop);
+    bool loopEnded = false;
     if (options_.to && now >= *options_.to) {
         if (!options_.loop)
             return false;
-        seekHome_ = true;
+        loopEnded = true;
     }
     // Looping without an end: the timeline's end starts the range again instead of quitting.
     if (options_.loop && !options_.to && showFinished(commands_))
+        loopEnded = true;
+    if (loopEnded) {
+        reportLoop();
         seekHome_ = true;
+    }
 
     const std::set<std::filesystem::path> changed = watch_.poll();
     if (reloadAll_)
@@ -96,6 +103,14 @@ bool PreviewSession::betweenPasses(MainLoop& loop)
         displayContext->redrawRequested = true;
     }
     return true;
+}
+
+void PreviewSession::reportLoop()
+{
+    const auto end = std::chrono::steady_clock::now();
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(end - loopStart_);
+    std::cerr << "lf-preview: " << loopFiguresLine(++loops_, measureLoop(wall.count())) << "\n";
+    loopStart_ = end;
 }
 
 void PreviewSession::reload(const ReloadPlan& plan, std::int32_t now)

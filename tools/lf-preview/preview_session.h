@@ -9,6 +9,7 @@
 #include "preview_options.h"
 #include "shell/main_loop.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
 private:
     // False when the range has ended and the preview is to stop.
     bool betweenPasses(MainLoop& loop);
+    // The figures line of the loop that just ended (loop_figures.h), on stderr.
+    void reportLoop();
     void reload(const ReloadPlan& plan, std::int32_t now);
     void report(const std::string& result);
     std::int32_t shownTime(const MainLoop& loop) const;
@@ -50,4 +53,6 @@ private:
     DWORD fpsSince_ = 0;
     int fpsFrames_ = 0;
     int fps_ = 0;
+    int loops_ = 0;
+    std::chrono::steady_clock::time_point loopStart_ = std::chrono::steady_clock::now();
 };
