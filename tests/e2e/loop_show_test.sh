@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Plays the sample show three times over at 5 frames per second and checks that nothing grows
+# after the first loop: the live GL objects and the open descriptors at the end of loops 2 and
+# 3 are at most those at the end of loop 1, and resident memory at most 1 MB above it
+# (allocator pages come and go).
+#   player   packed onto lumenforge_loop, the player that starts the show again at its end
+#   preview  lf-preview --loop on the show's content folder at 160 x 90
+# Usage: loop_show_test.sh <scenario> (programs: see show_test_lib.sh, and LF_LOOP_PLAYER,
+# LF_PREVIEW, LF_DEMO_CONTENT and LF_DEMO_MUSIC)
+scenario=$1
+source "$(dirname "$0")/show_test_lib.sh"
+
+ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
+case "$scenario" in
+player)
+    "$LF_PACK" build "$LF_DEMO_CONTENT" --player "$LF_LOOP_PLAYER" -o show --quiet || fail "lf-pack failed"
+    run_show LUMENFORGE_FIXED_FPS=5 LUMENFORGE_LOOPS=3
+    prefix='lumenforge_loop: '
+    ;;
+preview)
+    # About 100 s of show time: three loops of the 30-second show end, a fourth does not.
+    timeout "${LF_E2E_RUN_TIMEOUT:-120}" env LUMENFORGE_FIXED_FPS=5 LUMENFORGE_MAX_FRAMES=500 \
+        "$LF_PREVIEW" "$LF_DEMO_CONTENT" --loop --size 160x90 2>stderr.txt
+    status=$?
+    prefix='lf-preview: '
+    ;;
+*)
+    echo "unknown scenario $scenario" >&2
+    exit 2
+    ;;
+esac
+expect_status 0
+
+# "loop N: W ms, R kB resident, G GL objects, D descriptors" -> "N R G D"
+mapfile -t loops < <(tr -d '\r' <stderr.txt |
+    sed -n "s/^${prefix}loop \([0-9]*\): [0-9]* ms, \([0-9]*\) kB resident, \([0-9]*\) GL objects, \([0-9]*\) descriptors$/\1 \2 \3 \4/p")
+[ ${#loops[@]} -eq 3 ] || fail "${#loops[@]} loop lines, expected 3"
+read -r _ first_kb first_gl first_fd <<<"${loops[0]}"
+for line in "${loops[@]:1}"; do
+    read -r n kb gl fd <<<"$line"
+    [ "$gl" -le "$first_gl" ] || fail "loop $n holds $gl GL objects, loop 1 $first_gl"
+    [ "$fd" -le "$first_fd" ] || fail "loop $n has $fd descriptors open, loop 1 $first_fd"
+    [ "$kb" -le $((first_kb + 1024)) ] || fail "loop $n is $kb kB resident, loop 1 $first_kb kB"
+done
+[ "$first_gl" -gt 0 ] || fail "no GL objects counted"
+finish "$scenario: $(printf '%s; ' "${loops[@]}")"
