@@ -1,18 +1,23 @@
 // Writes the seeds that no authoring tool makes, with the system's own writers where it has
 // them: controller blocks and records, small pictures in every decoded file type, DDS files of
 // each stored form, and vertex declarations. Usage: make_seeds <corpus-dir>
+// With `show <folder> <file>` it writes instead the whole-start-up target's input for a show's
+// content folder: every file under it, named as the archive names it.
 #include "anim/controller_1d.h"
 #include "anim/controller_3d.h"
 #include "anim/tm_controller.h"
+#include "fuzz/show_bundle.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -199,12 +204,36 @@ void declarationSeeds()
     }
 }
 
+// Names as lf-pack stores them: relative to the folder, backslashes between folders.
+int writeShowBundle(const fs::path& folder, const fs::path& out)
+{
+    std::vector<lffuzz::BundleFile> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string name = fs::relative(entry.path(), folder).generic_string();
+        for (char& c : name)
+            if (c == '/')
+                c = '\\';
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.push_back({name, Bytes(std::istreambuf_iterator<char>(in), {})});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    const Bytes bundle = lffuzz::writeBundle(files);
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "show")
+        return writeShowBundle(argv[2], argv[3]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_seeds <corpus-dir>\n");
+        std::fprintf(stderr, "usage: make_seeds <corpus-dir> | make_seeds show <folder> <file>\n");
         return 2;
     }
     corpus = argv[1];

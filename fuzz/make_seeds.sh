@@ -70,6 +70,18 @@ done
 tool lf-pack build "$work/content" --player "$work/player" --solid -o "$work/solid" --quiet
 seed archive solid "" "$work/solid"
 
+# Whole shows: the sample show's content and the shows the end-to-end tests pack (those of a
+# build that has the player; each test copies its folder out as it packs it).
+cmake --build "$build" --target lumenforge_demo >/dev/null
+"$build/fuzz/fuzz_make_seeds" show "$build/demo/show/content" "$corpus/show_startup/seed_sample"
+if [ -n "$(cd "$build" && ctest -N -R '^e2e_(player|resource|music)_' | grep 'Test *#')" ]; then
+  mkdir -p "$work/e2e"
+  (cd "$build" && LF_E2E_KEEP_SHOWS=$work/e2e ctest -R '^e2e_(player|resource|music)_' >/dev/null) || true
+  for show in "$work/e2e"/*; do
+    "$build/fuzz/fuzz_make_seeds" show "$show" "$corpus/show_startup/seed_e2e_$(basename "$show")"
+  done
+fi
+
 # Controller blocks, pictures, DDS files and vertex declarations.
 "$build/fuzz/fuzz_make_seeds" "$work/made"
 for dir in "$work/made"/*; do
