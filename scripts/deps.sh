@@ -12,7 +12,7 @@ packages=(
   libunrar-dev unrar
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libassimp-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   xvfb xauth
   libgtk-3-dev libx11-dev libxtst-dev
 )
