@@ -2,7 +2,8 @@
 // player's (src/shell/win_main.cpp), except that the end of the show starts it again from
 // 0:00:000 instead of quitting: the channels emptied, the commands rewound, the render
 // targets' clearing as start-up left it, the clock and the music back at the start. After each
-// loop the figures line of loop_figures.h goes to the debug output as
+// loop the figures line of loop_figures.h (the frames counted as the passes that drew one)
+// goes to the debug output as
 // "lumenforge_loop: loop N: ..."; LUMENFORGE_LOOPS=N (default 3) ends the run after N loops
 // as closing the window would. Packed with a show by lf-pack like the player.
 #include "audio/music_player.h"
@@ -53,8 +54,10 @@ void startAgain(const std::vector<bool>& flags, MainLoop& loop)
     commandList.rewind();
     for (std::size_t i = 0; i < flags.size() && i < renderTargetLibrary->count(); ++i)
         renderTargetLibrary->entry(i).clearEnabled = flags[i];
-    demoClock().seek(0);
+    // The music first, as lf-preview seeks: a sync that moving it lets fire cannot pull the
+    // clock away from the start afterwards.
     musicPlayer->seekTo(0);
+    demoClock().seek(0);
     loop.lastFrameTime = -1;
     displayContext->redrawRequested = true;
 }
@@ -64,19 +67,23 @@ void play(MainLoop& loop)
     const std::vector<bool> flags = clearFlags();
     const int wanted = loopsWanted();
     auto loopStart = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
     for (int loops = 0;;) {
         if (showFinished(commandList)) {
             const auto end = std::chrono::steady_clock::now();
             const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(end - loopStart);
-            const std::string line = loopFiguresLine(++loops, measureLoop(wall.count()));
+            const std::string line = loopFiguresLine(++loops, measureLoop(wall.count(), frames));
             OutputDebugStringA(("lumenforge_loop: " + line + "\r\n").c_str());
             if (loops == wanted)
                 return;
             startAgain(flags, loop);
             loopStart = end;
+            frames = 0;
         }
+        const std::int32_t before = loop.lastFrameTime;
         if (!loop.pass())
             return;
+        frames += loop.lastFrameTime != before;
     }
 }
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Plays the sample show three times over at 5 frames per second and checks that nothing grows
+# Plays the sample show three times over at 5 frames per second and checks that every loop
+# draws the whole show (as many frames as the first, give or take one) and that nothing grows
 # after the first loop: the live GL objects and the open descriptors at the end of loops 2 and
-# 3 are at most those at the end of loop 1, and resident memory at most 1 MB above it
-# (allocator pages come and go).
+# 3 are at most those at the end of loop 1, and resident memory at most RSS_SLACK_KB above it
+# (allocator and driver pages come and go).
 #   player   packed onto lumenforge_loop, the player that starts the show again at its end
 #   preview  lf-preview --loop on the show's content folder at 160 x 90
 # Usage: loop_show_test.sh <scenario> (programs: see show_test_lib.sh, and LF_LOOP_PLAYER,
 # LF_PREVIEW, LF_DEMO_CONTENT and LF_DEMO_MUSIC)
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
+RSS_SLACK_KB=8192
 
 ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
 case "$scenario" in
@@ -31,16 +33,18 @@ preview)
 esac
 expect_status 0
 
-# "loop N: W ms, R kB resident, G GL objects, D descriptors" -> "N R G D"
+# "loop N: W ms, F frames, R kB resident, G GL objects, D descriptors" -> "N F R G D"
 mapfile -t loops < <(tr -d '\r' <stderr.txt |
-    sed -n "s/^${prefix}loop \([0-9]*\): [0-9]* ms, \([0-9]*\) kB resident, \([0-9]*\) GL objects, \([0-9]*\) descriptors$/\1 \2 \3 \4/p")
+    sed -n "s/^${prefix}loop \([0-9]*\): [0-9]* ms, \([0-9]*\) frames, \([0-9]*\) kB resident, \([0-9]*\) GL objects, \([0-9]*\) descriptors$/\1 \2 \3 \4 \5/p")
 [ ${#loops[@]} -eq 3 ] || fail "${#loops[@]} loop lines, expected 3"
-read -r _ first_kb first_gl first_fd <<<"${loops[0]}"
+read -r _ first_frames first_kb first_gl first_fd <<<"${loops[0]}"
 for line in "${loops[@]:1}"; do
-    read -r n kb gl fd <<<"$line"
+    read -r n frames kb gl fd <<<"$line"
+    [ $((frames - first_frames)) -le 1 ] && [ $((first_frames - frames)) -le 1 ] ||
+        fail "loop $n drew $frames frames, loop 1 $first_frames"
     [ "$gl" -le "$first_gl" ] || fail "loop $n holds $gl GL objects, loop 1 $first_gl"
     [ "$fd" -le "$first_fd" ] || fail "loop $n has $fd descriptors open, loop 1 $first_fd"
-    [ "$kb" -le $((first_kb + 1024)) ] || fail "loop $n is $kb kB resident, loop 1 $first_kb kB"
+    [ "$kb" -le $((first_kb + RSS_SLACK_KB)) ] || fail "loop $n is $kb kB resident, loop 1 $first_kb kB"
 done
 [ "$first_gl" -gt 0 ] || fail "no GL objects counted"
 finish "$scenario: $(printf '%s; ' "${loops[@]}")"

@@ -85,8 +85,10 @@ void LiveShow::seek(std::int32_t ms)
     commands_.clear();
     restoreClearFlags();
     loadScript(commands_);
-    clock_.seek(ms);
+    // The music first: moving it lets a sync already due fire (at the end of a loop, the one
+    // at the show's end), which resyncs the clock; the clock's seek then overrides that.
     musicPlayer->seekTo(ms);
+    clock_.seek(ms);
     seekPending_ = true;
     seekMs_ = ms;
 }

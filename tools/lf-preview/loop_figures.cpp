@@ -30,14 +30,15 @@ std::int64_t openDescriptors()
 
 }  // namespace
 
-LoopFigures measureLoop(std::int64_t wallMs)
+LoopFigures measureLoop(std::int64_t wallMs, std::int64_t frames)
 {
-    return {wallMs, residentKb(), d3d8::liveGlObjects(), openDescriptors()};
+    return {wallMs, frames, residentKb(), d3d8::liveGlObjects(), openDescriptors()};
 }
 
 std::string loopFiguresLine(int loop, const LoopFigures& figures)
 {
     return "loop " + std::to_string(loop) + ": " + std::to_string(figures.wallMs) + " ms, " +
+           std::to_string(figures.frames) + " frames, " +
            std::to_string(figures.residentKb) + " kB resident, " +
            std::to_string(figures.glObjects) + " GL objects, " +
            std::to_string(figures.descriptors) + " descriptors";

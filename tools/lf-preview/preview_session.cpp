@@ -109,8 +109,10 @@ void PreviewSession::reportLoop()
 {
     const auto end = std::chrono::steady_clock::now();
     const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(end - loopStart_);
-    std::cerr << "lf-preview: " << loopFiguresLine(++loops_, measureLoop(wall.count())) << "\n";
+    // One write: the music's thread writes its lines to stderr too.
+    std::cerr << "lf-preview: " + loopFiguresLine(++loops_, measureLoop(wall.count(), loopFrames_)) + "\n";
     loopStart_ = end;
+    loopFrames_ = 0;
 }
 
 void PreviewSession::reload(const ReloadPlan& plan, std::int32_t now)
@@ -150,6 +152,7 @@ void PreviewSession::key(UINT message, WPARAM virtualKey)
 
 void PreviewSession::drawOverlay(std::int32_t now)
 {
+    ++loopFrames_;
     const DWORD tick = GetTickCount();
     ++fpsFrames_;
     if (tick - fpsSince_ >= 1000) {

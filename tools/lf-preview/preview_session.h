@@ -54,5 +54,6 @@ private:
     int fpsFrames_ = 0;
     int fps_ = 0;
     int loops_ = 0;
+    std::int64_t loopFrames_ = 0;  // drawn since the loop began
     std::chrono::steady_clock::time_point loopStart_ = std::chrono::steady_clock::now();
 };
