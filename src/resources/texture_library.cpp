@@ -65,7 +65,29 @@ TextureLibrary::TextureLibrary()
 
     std::vector<std::string> keys;
     list.keys(keys);
-    const int keyCount = static_cast<int>(keys.size());
+    try {
+        loadList(list, static_cast<int>(keys.size()));
+    } catch (...) {
+        // No destructor runs for a constructor that throws: what was loaded goes here (the
+        // preview tool lives on after a failed reload).
+        releaseTextures();
+        throw;
+    }
+
+    for (int i = 1; i <= 4; ++i) {
+        TextureEntry entry;
+        entry.filename = targetName(i);
+        entry.index = i - 1;
+        entry.mipmaps = 1;
+        entry.textureFormat = 1;
+        entry.compression = 1;
+        targets.emplace(entry.filename, entry);
+        refreshTarget(i);
+    }
+}
+
+void TextureLibrary::loadList(const PropertySet& list, int keyCount)
+{
     std::int32_t nextIndex = 4;
     for (int i = 0; list.has(std::to_string(i)); ++i) {
         const PropertySet record(list.child(i));
@@ -91,20 +113,14 @@ TextureLibrary::TextureLibrary()
         if (loadingScreen)
             loadingScreen->draw(100 * (i + 1) / keyCount);
     }
-
-    for (int i = 1; i <= 4; ++i) {
-        TextureEntry entry;
-        entry.filename = targetName(i);
-        entry.index = i - 1;
-        entry.mipmaps = 1;
-        entry.textureFormat = 1;
-        entry.compression = 1;
-        targets.emplace(entry.filename, entry);
-        refreshTarget(i);
-    }
 }
 
 TextureLibrary::~TextureLibrary()
+{
+    releaseTextures();
+}
+
+void TextureLibrary::releaseTextures()
 {
     for (auto* map : {&files, &targets}) {
         for (auto& [name, entry] : *map) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class PropertySet;
+
 struct TextureEntry {
     IDirect3DTexture8* texture = nullptr;  // none when loading failed
     std::string filename;
@@ -53,7 +55,10 @@ public:
     void refreshTarget(int i);
 
 private:
+    // The records "0", "1", ... of the list, each loaded; progress out of `keyCount` keys.
+    void loadList(const PropertySet& list, int keyCount);
     void load(TextureEntry& entry);
+    void releaseTextures();
 
     // Names compare exactly, case included.
     std::map<std::string, TextureEntry> files;

@@ -62,6 +62,8 @@ std::string resourceName(const void* resource)
     return found == names().end() ? "unknown" : found->second;
 }
 
+std::size_t liveResources() { return names().size(); }
+
 MemorySurface::MemorySurface(IDirect3DDevice8* device, std::string name, IUnknown* container,
                              UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                              D3DMULTISAMPLE_TYPE multiSample)

@@ -2,6 +2,7 @@
 // In-memory Direct3D 8 resources for tests: surfaces, textures, cube textures and buffers that
 // hold their bytes in plain vectors and can be locked, read and written. They carry a name
 // ("texture#3") by which the TraceDevice's call lines refer to them.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@ namespace lftest {
 
 // The name a call line uses for a resource; "null" for none.
 std::string resourceName(const void* resource);
+// How many in-memory resources exist now (a texture and each of its levels count apart):
+// what a test compares before and after to find resources nobody released.
+std::size_t liveResources();
 
 class MemorySurface final : public d3d8::RefCounted<IDirect3DSurface8> {
 public:

@@ -82,6 +82,17 @@ TEST_F(TextureLibraryTest, MissingPictureEndsStartUpWithItsName)
     }
 }
 
+TEST_F(TextureLibraryTest, MissingPictureReleasesThePicturesLoadedBeforeIt)
+{
+    addFile("a.ppm", lftest::tinyPicture());
+    addFile("b.ppm", lftest::tinyPicture());
+    addTextureList({{"a.ppm", 0}, {"b.ppm", 0}, {"gone.png", 0}});
+    openArchive();
+    const std::size_t before = lftest::liveResources();
+    EXPECT_THROW(TextureLibrary(), std::string);
+    EXPECT_EQ(lftest::liveResources(), before);
+}
+
 TEST_F(TextureLibraryTest, UndecodablePictureLeavesAnEntryWithoutTexture)
 {
     addFile("bad.png", std::string("not a picture"));
