@@ -9,9 +9,9 @@
 #include "display/display_context.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "shell/main_loop.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 
 #include <filesystem>
 #include <initializer_list>

@@ -3,9 +3,9 @@
 #include "audio/music_positions.h"
 #include "data/data_archive.h"
 #include "display/display_context.h"
-#include "shell/error_log.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
 
 #include <algorithm>
 #include <new>

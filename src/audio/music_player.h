@@ -11,7 +11,7 @@
 // lock and never write to the error log (it belongs to the main thread).
 #include "audio/fmod_library.h"
 #include "platform/bass/bass.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include <atomic>
 #include <cstdint>

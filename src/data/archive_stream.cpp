@@ -2,8 +2,8 @@
 
 #include "common/text_failure.h"
 #include "data/scramble.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 #include "common/text_failure.h"
 #include "display/settings_dialog.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 #include <bit>
 #include <cstdio>

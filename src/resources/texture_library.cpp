@@ -6,9 +6,9 @@
 #include "display/display_context.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "resources/render_target_library.h"
-#include "shell/error_log.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
 
 #include <cstdio>
 #include <vector>

@@ -14,9 +14,9 @@
 #include "scene/files/geometry_file.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
-#include "shell/error_log.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
 
 #include <algorithm>
 #include <cmath>

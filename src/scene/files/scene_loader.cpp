@@ -17,7 +17,7 @@
 #include "scene/model/particle_system.h"
 #include "scene/model/scene_library.h"
 #include "scene/model/scene_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/record_fields.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include "platform/d3dx8/math.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "scene/model/material.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/record_fields.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <array>

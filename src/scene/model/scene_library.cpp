@@ -8,8 +8,8 @@
 #include "scene/model/mapped_light.h"
 #include "scene/model/particle_system.h"
 #include "scene/model/scene.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
 
 namespace {
 

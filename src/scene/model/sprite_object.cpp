@@ -2,7 +2,7 @@
 // view plane by the x euler angle of their track.
 #include "scene/model/mesh_object.h"
 
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "archive_builder.h"
 
 #include "data/archive_stream.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

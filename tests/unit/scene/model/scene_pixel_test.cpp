@@ -6,8 +6,8 @@
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
 #include "tests/unit/scene/model/scene_model_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "shell/error_log.h"
+#include "services/error_log.h"
 
 #include "display/display_context.h"
 #include "platform/bass/bass.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/windows.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <cstdio>
 #include <cstring>

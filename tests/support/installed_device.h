@@ -2,8 +2,8 @@
 // Test fixture pieces for code that draws through the global device: a TraceDevice installed
 // as `d3dDevice` (and a display context when the code reads one) for the life of the object.
 #include "display/display_context.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "tests/support/trace_device.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 std::uint32_t* randomSeed = nullptr;
 MusicPlayer* musicPlayer = nullptr;
