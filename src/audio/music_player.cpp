@@ -4,8 +4,8 @@
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "services/error_log.h"
+#include "services/progress_report.h"
 #include "services/singletons.h"
-#include "shell/loading_screen.h"
 
 #include <algorithm>
 #include <new>
@@ -127,8 +127,8 @@ bool MusicPlayer::readMusicFile(const std::string& name)
             break;
         }
         done += got;
-        if (loadingScreen)
-            loadingScreen->draw(static_cast<int>(std::uint64_t{done} * 100 / size));
+        if (progressReport)
+            progressReport->report(static_cast<int>(std::uint64_t{done} * 100 / size));
     }
     CloseHandle(file);
     if (!complete)

@@ -33,6 +33,8 @@ void drawPicture(IDirect3DTexture8* picture, UINT width, UINT height)
 
 }  // namespace
 
+LoadingScreen* loadingScreen = nullptr;
+
 double loadingProgress(std::int32_t stage, int percent)
 {
     const int done = stage < 0 ? 0 : std::min(stage, 4);

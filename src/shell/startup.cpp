@@ -92,11 +92,13 @@ bool openDisplay(const DisplayPlacement& placement)
 void showLoadingScreen()
 {
     createIfAbsent(loadingScreen);
+    progressReport = loadingScreen;
     beginLoadingStage(0);
 }
 
 void closeLoadingScreen()
 {
+    progressReport = nullptr;
     destroyIfPresent(loadingScreen);
 }
 
@@ -148,7 +150,7 @@ void destroyAll(CommandList& commands)
 {
     unloadContent(commands);
     destroyIfPresent(dataArchive);
-    destroyIfPresent(loadingScreen);
+    closeLoadingScreen();
     StateBlockRegistry::instance().releaseAll();
     destroyIfPresent(displayContext);
     destroyIfPresent(musicPlayer);

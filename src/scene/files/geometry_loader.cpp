@@ -15,8 +15,8 @@
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
 #include "services/error_log.h"
+#include "services/progress_report.h"
 #include "services/singletons.h"
-#include "shell/loading_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,8 +238,8 @@ void SceneLibrary::loadGeometries()
     std::size_t i = 0;
     for (auto& [name, entry] : geometries) {
         records.push_back(loadGeometry(name, entry));
-        if (i % 4 == 0 && loadingScreen)
-            loadingScreen->draw(static_cast<int>(40 + i * 60 / geometries.size()));
+        if (i % 4 == 0 && progressReport)
+            progressReport->report(static_cast<int>(40 + i * 60 / geometries.size()));
         ++i;
     }
     std::stable_sort(records.begin(), records.end(), [](const PackedGeometry& a, const PackedGeometry& b) {

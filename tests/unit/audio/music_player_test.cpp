@@ -214,8 +214,10 @@ TEST_F(MusicPlayerTest, ReadingTheMusicAdvancesTheLoadingBarToItsEnd)
     lftest::InstalledDevice installed;
     loadingScreen = new LoadingScreen;
     loadingScreen->stage = 3;
+    progressReport = loadingScreen;
     installed.device->clearCalls();
     createAndLoad();
+    progressReport = nullptr;
     delete loadingScreen;
     loadingScreen = nullptr;
     EXPECT_TRUE(player->hasMusic());

@@ -66,7 +66,7 @@ TEST(ArchiveStream, ProgressIsRedrawnOnlyInStepsOfNineOrMore)
     lftest::InstalledDevice installed;  // the loading screen draws on a recording device
     LoadingScreen screen;
     screen.stage = 0;
-    loadingScreen = &screen;
+    progressReport = &screen;
     {
         ArchiveStream stream((folder / "show").c_str());
         int expected = 0;  // the last percentage drawn
@@ -89,7 +89,7 @@ TEST(ArchiveStream, ProgressIsRedrawnOnlyInStepsOfNineOrMore)
         check(200);     // 100 %
         EXPECT_EQ(expected, 100);
     }
-    loadingScreen = nullptr;
+    progressReport = nullptr;
 }
 
 } // namespace
