@@ -65,7 +65,7 @@ bool startUp(CommandList& commands, DemoClock& clock)
     loadContent(commands);
     log("Lumenforge: Init stage 4/4 - Loading music\r\n");
     beginLoadingStage(3);
-    musicPlayer->load();
+    musicPlayer->load(displayContext->window);
     closeLoadingScreen();
     destroyIfPresent(dataArchive);
     clock.start();

@@ -82,7 +82,7 @@ protected:
         player = std::make_unique<MusicPlayer>();
         player->chooseDevice(deviceIndex);
         testing::internal::CaptureStderr();
-        player->load();
+        player->load(nullptr);
         return testing::internal::GetCapturedStderr();
     }
 
