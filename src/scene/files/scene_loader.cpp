@@ -9,6 +9,7 @@
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "resources/shadow_target_pool.h"
+#include "scene/files/object_types.h"
 #include "scene/files/scene_file.h"
 #include "scene/model/camera_object.h"
 #include "scene/model/light_object.h"

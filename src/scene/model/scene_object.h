@@ -14,22 +14,6 @@
 class ID3DXMatrixStack;
 struct Material;
 
-// Object type codes of the scene file's object records.
-enum SceneObjectType : std::uint8_t {
-    ObjectNode = 0,
-    ObjectMaterialRecord = 1,  // a material, never an object
-    ObjectMesh = 2,
-    ObjectSkinnedMesh = 3,
-    ObjectSprite = 4,
-    ObjectCamera = 5,
-    ObjectPointLight = 6,
-    ObjectMappedLight = 7,
-    ObjectSpotLight = 8,
-    ObjectDirectionalLight = 9,
-    ObjectForce = 10,
-    ObjectParticleSystem = 11,
-};
-
 // Bits of RenderableObject::flags.
 enum RenderableFlags : std::uint32_t {
     FlagCubeVisible = 0x1,         // seen by the latest cube-map face (renderer)
