@@ -3,6 +3,7 @@
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
 #include "data/byte_writer.h"
+#include "data/vector_bytes.h"
 
 #include <cstdio>
 
@@ -12,20 +13,6 @@
 
 namespace {
 
-D3DXVECTOR3 readVector(ByteReader& reader)
-{
-    const float x = reader.readF32();
-    const float y = reader.readF32();
-    const float z = reader.readF32();
-    return {x, y, z};
-}
-
-void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
-{
-    appendF32(out, v.x);
-    appendF32(out, v.y);
-    appendF32(out, v.z);
-}
 
 std::array<std::uint8_t, 3> readColourBytes(ByteReader& reader)
 {
