@@ -24,6 +24,11 @@ struct TransformDefaults {
     static TransformDefaults read(ByteReader& reader);
     // The 40 bytes that read reads back.
     void write(std::vector<std::uint8_t>& out) const;
+
+    // The rotation by `angle` about `axis`, as a quaternion.
+    D3DXQUATERNION rotation() const;
+    // Scale x rotation x translation (row vectors: scaled first, moved last).
+    D3DXMATRIX matrix() const;
 };
 
 enum RotationMode : std::int32_t {

@@ -234,7 +234,7 @@ void ModelReader::readNode(const aiNode& node, const std::string& parent, const 
     const TransformDefaults rest = axes_.transform(node.mTransformation);
     putTransform(object, rest);
     push(std::move(object));
-    const D3DXMATRIX world = restMatrix(rest) * parentWorld;
+    const D3DXMATRIX world = rest.matrix() * parentWorld;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         if (node.mMeshes[i] < scene_.mNumMeshes) {
             readMesh(node.mMeshes[i], name, world);

@@ -54,21 +54,6 @@ std::uint32_t spriteFlags(std::uint8_t bits)
     return (bits & 2) ? FlagShadowCaster : FlagShadowReceiver;
 }
 
-// S x R x T of a bone's reference transform (row-vector convention).
-D3DXMATRIX boneOffset(const TransformDefaults& t)
-{
-    D3DXMATRIX s, r, translation;
-    D3DXMatrixScaling(&s, t.scale.x, t.scale.y, t.scale.z);
-    const float half = std::sin(t.angle / 2);
-    const D3DXQUATERNION q(half * t.axis.x, half * t.axis.y, half * t.axis.z, std::cos(t.angle / 2));
-    D3DXMatrixRotationQuaternion(&r, &q);
-    D3DXMatrixTranslation(&translation, t.position.x, t.position.y, t.position.z);
-    D3DXMATRIX sr, m;
-    D3DXMatrixMultiply(&sr, &s, &r);
-    D3DXMatrixMultiply(&m, &sr, &translation);
-    return m;
-}
-
 class SceneBuilder {
 public:
     SceneBuilder(Scene& scene, SceneFile& file) : scene(scene), file(file) {}
@@ -385,7 +370,7 @@ void SceneBuilder::linkBones(int i)
         // Our choice: the format does not bound bone indices; one past the objects is an error.
         if (bone.objectIndex >= pending.size())
             fail("Object has an incorrect bone index", i);
-        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, boneOffset(bone.reference)});
+        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, bone.reference.matrix()});
     }
 }
 
