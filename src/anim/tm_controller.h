@@ -6,6 +6,7 @@
 // orientation from it), or the fixed rotation of the scene file's axis and angle.
 #include "anim/controller_1d.h"
 #include "anim/controller_3d.h"
+#include "common/identity_matrix.h"
 #include "platform/d3dx8/math.h"
 
 #include <cstdint>
@@ -43,7 +44,7 @@ struct TmController {
     Controller3D scale;
     Controller1D roll; // radians
     std::int32_t eulerOrder = 0;
-    D3DXMATRIX staticRotation = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    D3DXMATRIX staticRotation = identityMatrix;
     float staticRoll = 0;
     std::int32_t rotationMode = RotationEuler;
     // The x euler angle of the last applyEuler in euler mode, or the roll of the last
