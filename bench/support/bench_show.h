@@ -4,7 +4,7 @@
 // the display context the libraries read, the show's archive, and the render target and
 // texture libraries. Taken down in reverse order; a benchmark that loads more (shaders,
 // scenes) deletes that first, in its own destructor.
-#include "bench/d3d8/bench_setup.h"
+#include "bench/support/bench_setup.h"
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "resources/render_target_library.h"
