@@ -37,12 +37,12 @@ timeout "$((minutes * 60))" env -u DISPLAY -u WAYLAND_DISPLAY "${settings[@]}" \
   nice -n 19 "$preview" "$content" --loop --size "$size" 2>&1 |
   grep --line-buffered '^lf-preview: loop ' | tee loops.txt || true
 
-# "lf-preview: loop N: W ms, R kB resident, G GL objects, D descriptors"
-awk '{ n = $3; sub(":", "", n); wall[n] = $4; kb[n] = $6; gl[n] = $9; fd[n] = $12; last = n }
+# "lf-preview: loop N: W ms, F frames, R kB resident, G GL objects, D descriptors"
+awk '{ n = $3; sub(":", "", n); n += 0; wall[n] = $4; kb[n] = $8; gl[n] = $11; fd[n] = $14; last = n }
   END {
     if (last < 2) { print "long_run: fewer than two loops ended"; exit 1 }
     for (i = 1; i <= last; i++) {
-      if (kb[i] > maxkb) maxkb = kb[i]; if (gl[i] > maxgl) maxgl = gl[i]; if (fd[i] > maxfd) maxfd = fd[i]
+      if (kb[i] + 0 > maxkb) maxkb = kb[i]; if (gl[i] + 0 > maxgl) maxgl = gl[i]; if (fd[i] + 0 > maxfd) maxfd = fd[i]
       if (i > 1) sum += wall[i]
     }
     printf "loops %d; mean wall time after loop 1: %.0f ms\n", last, sum / (last - 1)
