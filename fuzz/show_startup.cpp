@@ -136,6 +136,13 @@ void runShow(std::vector<BundleFile> files)
 
 }  // namespace
 
+// fontconfig keeps the configuration it loads (the Scroll effect's font reaches it) for the
+// life of the process, in blocks the leak checker finds unreferenced at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     runShow(lffuzz::readBundle(data, size));
