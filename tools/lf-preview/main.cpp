@@ -3,16 +3,17 @@
 // ends it as it ends the player, in the "Error!" box, with exit status 1. It is linked without
 // the player's process entry, so it installs the platform's signal handling and exit status
 // itself.
-#include "preview_options.h"
-#include "preview_session.h"
 #include "display/display_context.h"
 #include "platform/win32/exit_status.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/windows.h"
+#include "preview_options.h"
+#include "preview_session.h"
 #include "shell/demo_clock.h"
 #include "shell/singletons.h"
 #include "shell/startup.h"
 #include "timeline/command_list.h"
+#include "tool_version.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -30,7 +31,7 @@ void fail(const char* text)
 int preview(const PreviewOptions& options)
 {
     try {
-        if (!openDisplay({options.width, options.height, options.windowed}))
+        if (!openDisplay({options.width, options.height, options.windowed, false}))
             return 0;
         std::int32_t lastFrameTime = -1;
         {
@@ -50,6 +51,8 @@ int preview(const PreviewOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-preview"))
+        return 0;
     PreviewOptions options;
     try {
         options = readPreviewOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -8,6 +8,7 @@
 
 #include "audio/music_player.h"
 #include "display/display_context.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/virtual_clock.h"
 #include "platform/win32/windows.h"
 #include "shell/demo_clock.h"
@@ -20,9 +21,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,6 +41,7 @@ struct KeyCase {
     std::int32_t from;
     std::vector<std::pair<UINT, WPARAM>> keys;
     std::int32_t seekTarget;  // demo time the keys lead to
+    int closeAfterMs = 0;     // when above 0, the run is asked to end (SIGTERM) after this long
 };
 
 // Names the case in test output instead of a dump of its bytes.
@@ -77,13 +82,14 @@ protected:
 struct RunResult {
     std::int32_t last = -1;   // demo time of the last frame
     std::int32_t music = -1;  // the music's position at the end
+    char title[400] = {};     // the window's title at the end
 };
 
 // One preview run with the keys posted before it starts.
 RunResult runPreview(const KeyCase& c)
 {
     PreviewOptions options;
-    options.folder = "show";
+    options.show = "show";
     options.from = c.from;
     CommandList commands;
     RunResult result;
@@ -91,10 +97,19 @@ RunResult runPreview(const KeyCase& c)
         return result;
     for (const auto& [message, key] : c.keys)
         PostMessageA(displayContext->window, message, key, 0);
+    if (c.closeAfterMs > 0) {
+        // A paused show presents no frames, so the frame limit never ends it.
+        win32::installTerminationHandlers();
+        std::thread([after = c.closeAfterMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            kill(getpid(), SIGTERM);
+        }).detach();
+    }
     {
         PreviewSession session(options, commands, demoClock());
         result.last = session.run();
         result.music = musicPlayer->position();
+        GetWindowTextA(displayContext->window, result.title, sizeof result.title);
     }
     shutDown(commands, result.last);
     return result;
@@ -135,6 +150,53 @@ TEST_P(PreviewKeysTest, SeeksMoveDemoTimeAndMusicTogether)
     EXPECT_EQ(last, direct - frameMs);
     // The music has played on from the target to the end of the last frame's time.
     EXPECT_EQ(music, last + frameMs);
+}
+
+// Keys that do not seek: Space pauses the clock and the music, Esc quits after the pass that
+// took it, F5 reloads everything and plays on, and a click (a preview is an editor's window)
+// changes nothing.
+TEST_F(PreviewKeysTest, SpaceEscF5AndAClick)
+{
+    constexpr std::int32_t from = 5000;
+    const RunResult plain = runInChild(KeyCase{"plain", from, {}, from});
+    ASSERT_GT(plain.last, from + 40 * frameMs);
+    EXPECT_STREQ(plain.title, "lf-preview show: loaded");
+
+    // Paused from the first pass on for half a second of real time: demo time and music stand.
+    const RunResult paused = runInChild(KeyCase{"space", from, {{WM_KEYDOWN, VK_SPACE}}, from, 500});
+    EXPECT_EQ(paused.last, from);
+    EXPECT_LE(paused.music, from + frameMs);
+    EXPECT_GE(paused.music, from);
+
+    const RunResult quit = runInChild(KeyCase{"esc", from, {{WM_CHAR, 27}}, from});
+    EXPECT_EQ(quit.last, from);
+
+    const RunResult reloaded = runInChild(KeyCase{"f5", from, {{WM_KEYDOWN, VK_F1 + 4}}, from});
+    EXPECT_STREQ(reloaded.title, "lf-preview show: reloaded");
+    // The reload continues at the same time: the frame it drew again is all it costs.
+    EXPECT_EQ(reloaded.last, plain.last - frameMs);
+    EXPECT_EQ(reloaded.music, reloaded.last + frameMs);
+
+    const RunResult clicked = runInChild(KeyCase{"click", from, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}}, from});
+    EXPECT_EQ(clicked.last, plain.last);
+}
+
+// music.txt as an editor saves it, with a line end: the music plays as in the packed show,
+// which stores the name alone. A name that cannot be loaded is said in the title.
+TEST_F(PreviewKeysTest, MusicTxtWithALineEndPlaysAndMissingMusicIsSaid)
+{
+    std::ofstream("show/music.txt", std::ios::trunc) << "song.wav\r\n";
+    const RunResult played = runInChild(KeyCase{"lineEnd", 5000, {}, 5000});
+    ASSERT_GT(played.last, 5000);
+    EXPECT_EQ(played.music, played.last + frameMs);
+    EXPECT_STREQ(played.title, "lf-preview show: loaded");
+
+    std::ofstream("show/music.txt", std::ios::trunc) << "gone.wav\n";
+    const RunResult silent = runInChild(KeyCase{"missing", 5000, {}, 5000});
+    EXPECT_EQ(silent.music, -1);
+    EXPECT_EQ(std::string(silent.title),
+              "lf-preview show: loaded; music \"gone.wav\" not loaded (it is looked for in the current directory, " +
+                  fs::current_path().string() + "): playing without music");
 }
 
 INSTANTIATE_TEST_SUITE_P(
