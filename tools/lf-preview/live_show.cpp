@@ -54,8 +54,8 @@ std::string failureOf(Step step)
 } // namespace
 
 LiveShow::LiveShow(fs::path show, CommandList& commands, DemoClock& clock)
-    : folder_(std::move(show).lexically_normal())
-    , packed_(fs::is_regular_file(folder_))
+    : path_(std::move(show).lexically_normal())
+    , packed_(fs::is_regular_file(path_))
     , commands_(commands)
     , clock_(clock)
 {
@@ -67,7 +67,7 @@ void LiveShow::start()
     if (packed_) {
         loadPacked();
     } else {
-        reading_ = std::make_unique<ShowFolder>(folder_, warn);
+        reading_ = std::make_unique<ShowFolder>(path_, warn);
         {
             LentFiles lent(reading_.get());
             loadContent(commands_);
@@ -89,7 +89,7 @@ void LiveShow::start()
 void LiveShow::loadPacked()
 {
     try {
-        for (auto& [name, bytes] : readPackedShow(folder_))
+        for (auto& [name, bytes] : readPackedShow(path_))
             lastGood_[fetchName(name)] = std::move(bytes);
     } catch (const std::runtime_error& error) {
         throw std::string(error.what());
@@ -175,7 +175,7 @@ std::string LiveShow::reloadTimeline()
     std::unique_ptr<ShowFolder> folder;
     CommandList trial;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         loadScript(trial);
     });
@@ -190,7 +190,7 @@ std::string LiveShow::reloadContent()
     unloadContent(commands_);
     std::unique_ptr<ShowFolder> folder;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         loadContent(commands_);
     });
@@ -219,7 +219,7 @@ std::string LiveShow::reloadMusic()
     // cannot be read is reported.
     std::unique_ptr<ShowFolder> folder;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         musicPlayer->load();
     });

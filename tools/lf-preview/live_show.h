@@ -67,7 +67,7 @@ private:
     void saveClearFlags();
     void restoreClearFlags();
 
-    std::filesystem::path folder_;
+    std::filesystem::path path_;  // the content folder, or the packed show
     bool packed_ = false;
     CommandList& commands_;
     DemoClock& clock_;

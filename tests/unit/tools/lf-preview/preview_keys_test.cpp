@@ -1,6 +1,7 @@
 // The preview's keys in a whole headless run on the virtual clock: key messages posted to the
 // show's window before the run are taken by the first pass, and the seeks they ask for move
-// demo time and the music together. Each case is a run of its own, from opening the display
+// demo time and the music together; Space, Esc, F5 and a click do what the help says, and
+// music.txt is read as a packed show holds it. Each case is a run of its own, from opening the display
 // to shutdown, on a show folder made here (a long fade and a ramp of music whose every sound
 // frame tells its position). A run registers the show's window class, which a process does
 // once, as the player does; so each run happens in a child process of its own.
