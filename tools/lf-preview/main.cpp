@@ -31,7 +31,7 @@ void fail(const char* text)
 int preview(const PreviewOptions& options)
 {
     try {
-        if (!openDisplay({options.width, options.height, options.windowed, false}))
+        if (!openDisplay(previewPlacement(options)))
             return 0;
         std::int32_t lastFrameTime = -1;
         {

@@ -33,6 +33,11 @@ ID3DXFont* createStatusFont()
 
 } // namespace
 
+DisplayPlacement previewPlacement(const PreviewOptions& options)
+{
+    return {options.width, options.height, options.windowed, false};
+}
+
 PreviewSession::PreviewSession(const PreviewOptions& options, CommandList& commands, DemoClock& clock)
     : options_(options)
     , commands_(commands)

@@ -15,7 +15,12 @@
 #include <optional>
 #include <string>
 
+struct DisplayPlacement;
 struct ID3DXFont;
+
+// Where the preview's show goes: --size and --windowed over the settings dialog's choice, and
+// a window that a click does not close (an editor's window is clicked into).
+DisplayPlacement previewPlacement(const PreviewOptions& options);
 
 class PreviewSession final : public LoopHost {
 public:

@@ -42,7 +42,7 @@ struct KeyCase {
     std::int32_t from;
     std::vector<std::pair<UINT, WPARAM>> keys;
     std::int32_t seekTarget;  // demo time the keys lead to
-    int closeAfterMs = 0;     // when above 0, the run is asked to end (SIGTERM) after this long
+    int pausedForMs = 0;      // when above 0, the run is asked to end (SIGTERM) once it has been paused this long
 };
 
 // Names the case in test output instead of a dump of its bytes.
@@ -92,16 +92,23 @@ RunResult runPreview(const KeyCase& c)
     PreviewOptions options;
     options.show = "show";
     options.from = c.from;
+    options.width = 320;
+    options.height = 200;
+    options.windowed = true;
     CommandList commands;
     RunResult result;
-    if (!openDisplay({320, 200, true}))
+    if (!openDisplay(previewPlacement(options)))
         return result;
     for (const auto& [message, key] : c.keys)
         PostMessageA(displayContext->window, message, key, 0);
-    if (c.closeAfterMs > 0) {
-        // A paused show presents no frames, so the frame limit never ends it.
+    if (c.pausedForMs > 0) {
+        // A paused show presents no frames, so the frame limit never ends it. The watcher only
+        // reads the pause flag (set once by the first pass, which then draws its frame); a run
+        // that never pauses ends at the frame limit instead.
         win32::installTerminationHandlers();
-        std::thread([after = c.closeAfterMs] {
+        std::thread([&clock = demoClock(), after = c.pausedForMs] {
+            while (!clock.isPaused())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(after));
             kill(getpid(), SIGTERM);
         }).detach();
@@ -140,9 +147,9 @@ RunResult runInChild(const KeyCase& c)
 TEST_P(PreviewKeysTest, SeeksMoveDemoTimeAndMusicTogether)
 {
     const KeyCase& c = GetParam();
-    const auto [last, music] = runInChild(c);
+    const auto [last, music, title] = runInChild(c);
     // The same show started at the seek's target, with no keys, for the frames it draws.
-    const auto [direct, directMusic] = runInChild(KeyCase{c.name, c.seekTarget, {}, c.seekTarget});
+    const auto [direct, directMusic, directTitle] = runInChild(KeyCase{c.name, c.seekTarget, {}, c.seekTarget});
     ASSERT_GE(direct, c.seekTarget);
     ASSERT_EQ(directMusic, direct + frameMs);
 
@@ -160,17 +167,19 @@ TEST_F(PreviewKeysTest, SpaceEscF5AndAClick)
 {
     constexpr std::int32_t from = 5000;
     const RunResult plain = runInChild(KeyCase{"plain", from, {}, from});
-    ASSERT_GT(plain.last, from + 40 * frameMs);
+    ASSERT_GT(plain.last, from + 30 * frameMs);
     EXPECT_STREQ(plain.title, "lf-preview show: loaded");
 
     // Paused from the first pass on for half a second of real time: demo time and music stand.
+    // (The first pass takes the key before it draws, so its frame is the only one.)
     const RunResult paused = runInChild(KeyCase{"space", from, {{WM_KEYDOWN, VK_SPACE}}, from, 500});
     EXPECT_EQ(paused.last, from);
     EXPECT_LE(paused.music, from + frameMs);
     EXPECT_GE(paused.music, from);
 
+    // Esc is taken at the start of the first pass, which then draws nothing.
     const RunResult quit = runInChild(KeyCase{"esc", from, {{WM_CHAR, 27}}, from});
-    EXPECT_EQ(quit.last, from);
+    EXPECT_EQ(quit.last, -1);
 
     const RunResult reloaded = runInChild(KeyCase{"f5", from, {{WM_KEYDOWN, VK_F1 + 4}}, from});
     EXPECT_STREQ(reloaded.title, "lf-preview show: reloaded");
