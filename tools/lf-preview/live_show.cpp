@@ -3,10 +3,11 @@
 #include "packed_show_reader.h"
 
 #include "audio/music_player.h"
+#include "display/display_context.h"
 #include "platform/win32/windows.h"
 #include "resources/render_target_library.h"
-#include "shell/demo_clock.h"
-#include "shell/singletons.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
 #include "shell/startup.h"
 #include "timeline/channel.h"
 #include "timeline/command_list.h"
@@ -72,7 +73,7 @@ void LiveShow::start()
             LentFiles lent(reading_.get());
             loadContent(commands_);
             OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
-            musicPlayer->load();
+            musicPlayer->load(displayContext->window);
         }
         keepServed(*reading_);
     }
@@ -98,7 +99,7 @@ void LiveShow::loadPacked()
     LentFiles lent(&files);
     loadContent(commands_);
     OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
-    musicPlayer->load();
+    musicPlayer->load(displayContext->window);
 }
 
 std::string LiveShow::musicProblem() const
@@ -221,7 +222,7 @@ std::string LiveShow::reloadMusic()
     const std::string failure = failureOf([&] {
         folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
-        musicPlayer->load();
+        musicPlayer->load(displayContext->window);
     });
     if (failure.empty())
         keepServed(*folder);
