@@ -85,7 +85,7 @@ sample)
     rm -rf capture
     mkdir elsewhere && cd elsewhere || exit 2
     ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
-    run_preview LUMENFORGE_FIXED_FPS=5 LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=20 -- ../packed/show --from 12s
+    run_preview LUMENFORGE_FIXED_FPS=5 LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- ../packed/show --from 12s
     expect_status 0
     expect_no_error_log
     grep -qx 'lf-preview: packed show: seek and pause, no reload' stderr.txt ||
