@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ninja-build
+  help2man dpkg-dev file
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgbm1
   libstb-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libsndfile1-dev

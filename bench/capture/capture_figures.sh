@@ -51,7 +51,7 @@ png_run() {
 }
 
 video_run() {
-  "$capture" "$show" -o "$scratch/video.mp4" --size "$size" --fps "$fps" --to "$(echo "scale=6; $frames / $fps" | bc)"
+  "$capture" "$show" -o "$scratch/video.mp4" --size "$size" --fps "$fps" --to "$((frames * 1000 / fps))"
 }
 
 echo "capture_figures: $frames frames at $size, $fps fps, $runs runs each ($(nproc) cores)"

@@ -236,8 +236,10 @@ bool DisplayContext::createWindow(HINSTANCE instance)
     if (!RegisterClassA(&windowClass))
         return false;
 
+    const bool sized = placement.windowed && placement.width != 0;
     window = CreateWindowExA(WS_EX_TOPMOST, "Lumenforge", "Lumenforge", WS_OVERLAPPEDWINDOW,
-                             CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance,
+                             CW_USEDEFAULT, 0, sized ? static_cast<int>(placement.width) : CW_USEDEFAULT,
+                             sized ? static_cast<int>(placement.height) : 0, nullptr, nullptr, instance,
                              nullptr);
     if (!window)
         return false;
@@ -394,7 +396,8 @@ LRESULT showWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_LBUTTONDOWN:
-        PostQuitMessage(0);
+        if (!displayContext || displayContext->placement.leftClickQuits)
+            PostQuitMessage(0);
         return 0;
     case WM_SYSCOMMAND:
         if (wParam == SC_CLOSE) {

@@ -10,11 +10,13 @@
 
 // How a program that places the show itself (the preview tool) overrides the settings
 // dialog's choice: a back buffer of this size instead of the mode's (0 keeps the mode's), and
-// a window instead of the full screen.
+// a window instead of the full screen, which then opens at that size. An editor's window is
+// clicked into, so a left click quits only the player.
 struct DisplayPlacement {
     UINT width = 0;
     UINT height = 0;
     bool windowed = false;
+    bool leftClickQuits = true;
 };
 
 class DisplayContext {

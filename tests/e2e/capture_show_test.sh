@@ -61,7 +61,7 @@ expect_sound_matches() {
 
 case $scenario in
 two-seconds)
-    capture -o two.mp4 --size 320x240 --fps 30 --to 2
+    capture -o two.mp4 --size 320x240 --fps 30 --to 2s
     expect_status 0
     grep -q "wrote two.mp4: 60 frames, 0:02.0 at 320x240, 30 fps" capture.txt || fail "no closing line: $(cat capture.txt)"
     expect_info two.mp4 60 320x240 30/1 2.0 44100
@@ -69,13 +69,13 @@ two-seconds)
     expect_frames_match two.mp4 0 60
     expect_sound_matches two.mp4 0 88200
     # Same show, same options, same frames.
-    capture -o again.mp4 --size 320x240 --fps 30 --to 2
+    capture -o again.mp4 --size 320x240 --fps 30 --to 2s
     expect_status 0
     [ "$("$LF_PROBE" digest two.mp4)" = "$("$LF_PROBE" digest again.mp4)" ] || fail "two runs decoded to different frames"
     [ -z "$(ls -A | grep part)" ] || fail "a scratch file was left: $(ls -A)"
     ;;
 from-to)
-    capture -o part.mp4 --size 320x240 --fps 30 --from 1 --to 0:02.5
+    capture -o part.mp4 --size 320x240 --fps 30 --from 1s --to 0:02:500
     expect_status 0
     expect_info part.mp4 45 320x240 30/1 1.5 44100
     reference_capture 75
@@ -83,20 +83,20 @@ from-to)
     expect_sound_matches part.mp4 44100 66150
     ;;
 containers)
-    capture -o one.webm --size 320x240 --fps 30 --to 1
+    capture -o one.webm --size 320x240 --fps 30 --to 1s
     expect_status 0
     expect_info one.webm 30 320x240 30/1 1.0 48000
     reference_capture 30
     expect_frames_match one.webm 0 30
     # Matroska keeps no record of AAC's 1024 priming samples: the track is 23 ms longer.
-    capture -o one.mkv --size 320x240 --fps 30 --to 1
+    capture -o one.mkv --size 320x240 --fps 30 --to 1s
     expect_status 0
     expect_info one.mkv 30 320x240 30/1 1.0 44100 1024
     ;;
 fmod)
     # The "fmod.dll" back-end hands its mix to the player's capture stream too.
     cp "$LF_FMOD" fmod.dll
-    capture -o fmod.mp4 --size 320x240 --fps 30 --to 1
+    capture -o fmod.mp4 --size 320x240 --fps 30 --to 1s
     expect_status 0
     reference_capture 30
     grep -q "Using FMOD for playback" stderr.txt || fail "the reference run did not use fmod.dll"
@@ -137,12 +137,12 @@ errors)
     check_refusal 2 "the output must end in .mp4, .mkv or .webm" ./show -o out/x.avi
     check_refusal 2 "--size 321x240: expected WIDTHxHEIGHT, even numbers" ./show -o out/x.mp4 --size 321x240
     check_refusal 2 "--fps 0: expected a whole number" ./show -o out/x.mp4 --fps 0
-    check_refusal 2 "--to must lie after --from" ./show -o out/x.mp4 --from 3 --to 2
+    check_refusal 2 "--to must lie after --from" ./show -o out/x.mp4 --from 3s --to 2s
     check_refusal 2 "unknown option --speed" ./show -o out/x.mp4 --speed 2
     check_refusal 2 "no output given" ./show
     check_refusal 1 "missing.run: No such file or directory" ./missing.run -o out/x.mp4
-    check_refusal 1 "Data file is corrupt" "$LF_PLAYER" -o out/x.mp4 --to 1
-    check_refusal 1 "out/no/such/x.mp4: cannot write: No such file or directory" ./show -o out/no/such/x.mp4 --to 1
+    check_refusal 1 "Data file is corrupt" "$LF_PLAYER" -o out/x.mp4 --to 1s
+    check_refusal 1 "out/no/such/x.mp4: cannot write: No such file or directory" ./show -o out/no/such/x.mp4 --to 1s
     # A show that fails while it starts: its message box line is passed on.
     mkdir content
     describe textures '{"Type": "TextureList", "0": {"Type": "Texture", "filename": "missing.png"}}'

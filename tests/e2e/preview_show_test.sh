@@ -5,9 +5,12 @@
 # sources, and LF_DEMO_MODEL, the model its totem scene is imported from)
 #   sample        the sample show's folder with its sources in place of the built timeline,
 #                 descriptions and scenes, started at 0:12:000: its first frame is the packed
-#                 show's frame at 12 s, pixel for pixel below the status line
+#                 show's frame at 12 s, pixel for pixel below the status line; and the packed
+#                 show itself, started at 12s: the same frame, and no reloading
 #   music         started at 0:12:000 in a 320 x 200 window, and looping 0:02:000..0:02:500: the music sounds from
 #                 the position of the demo time, after the start and after every jump back
+#                 (music.txt ending in a line end the second time); music that cannot be
+#                 loaded is reported
 #   live          a texture, then a timeline line changed while the preview runs: the frames
 #                 follow each change; then a broken description: the failure is reported
 #                 and the last good show plays on
@@ -77,6 +80,20 @@ sample)
     # The status line: lit pixels in the top bar.
     read -r _ _ line_max _ < <("$LF_FIXTURE" region "$(printf 'capture/frame_%06d.png' "$first")" 0 0 320 20)
     [ "$line_max" -ge 200 ] || fail "no status line drawn (max $line_max)"
+
+    # The packed show in the preview, from another folder: the player's frame at 12 s again.
+    rm -rf capture
+    mkdir elsewhere && cd elsewhere || exit 2
+    ln -s "$LF_DEMO_MUSIC" "$(basename "$LF_DEMO_MUSIC")"
+    run_preview LUMENFORGE_FIXED_FPS=5 LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- ../packed/show --from 12s
+    expect_status 0
+    expect_no_error_log
+    grep -qx 'lf-preview: packed show: seek and pause, no reload' stderr.txt ||
+        fail "no 'packed show' line: $(tail -n 3 stderr.txt)"
+    first=$(first_show_frame)
+    [ "$first" -ge 0 ] || fail "no frame of the packed show captured"
+    read -r largest apart < <("$LF_FIXTURE" difference "$packed_frame" "$(printf 'capture/frame_%06d.png' "$first")" 60)
+    [ "$largest $apart" = "0 0" ] || fail "the packed show's first frame differs from the player's at 12 s: largest $largest, $apart pixels apart"
     ;;
 music)
     mkdir content
@@ -103,11 +120,20 @@ music)
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:1[2-5]:[0-9]{3}'
     check_music
     rm -rf capture
-    # 0:02:000 to 0:02:500 and back, twice or more within the frames captured.
+    # 0:02:000 to 0:02:500 and back, twice or more within the frames captured; music.txt as
+    # an editor saves it, with a line end.
+    printf 'song.wav\n' >content/music.txt
     run_preview LUMENFORGE_FIXED_FPS=$fps LUMENFORGE_CAPTURE=capture LUMENFORGE_MAX_FRAMES=40 -- content --from 0:02:000 --to 0:02:500 --loop
     expect_status 0
     expect_line_matching stderr.txt '^Lumenforge: Execution stops at 0:02:[0-4][0-9]{2}'
     check_music
+    grep -q 'not loaded' stderr.txt && fail "music reported as not loaded: $(grep 'not loaded' stderr.txt)"
+    # Music that is not there: said on stderr, and the preview plays on silently.
+    printf 'gone.wav\n' >content/music.txt
+    run_preview LUMENFORGE_FIXED_FPS=$fps LUMENFORGE_MAX_FRAMES=5 -- content
+    expect_status 0
+    grep -q "^lf-preview: music \"gone.wav\" not loaded (it is looked for in the current directory, $PWD): playing without music\$" stderr.txt ||
+        fail "no line about the missing music: $(grep lf-preview stderr.txt)"
     ;;
 live)
     mkdir content

@@ -1,7 +1,10 @@
 #include "capture_options.h"
 
+#include "demo_time_text.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -16,16 +19,10 @@ std::optional<long> parseInteger(const std::string& text, long least, long most)
     return value;
 }
 
-std::optional<double> parseSeconds(const std::string& text)
+// The frame shown at `ms` of the run, to the nearest frame.
+long framesAt(std::int32_t ms, int fps)
 {
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return std::nullopt;
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
+    return long(std::llround(double(ms) * fps / 1000.0));
 }
 
 std::optional<Container> containerOf(const std::string& path)
@@ -42,7 +39,7 @@ std::optional<Container> containerOf(const std::string& path)
 
 // One option's value into the options; an error text when it is refused.
 std::string applyOption(const std::string& name, const std::string& value, CaptureOptions& options,
-                        std::optional<double>& from, std::optional<double>& to)
+                        std::optional<std::int32_t>& from, std::optional<std::int32_t>& to)
 {
     if (name == "-o") {
         options.output = value;
@@ -72,33 +69,20 @@ std::string applyOption(const std::string& name, const std::string& value, Captu
         options.crf = int(*crf);
         return {};
     }
-    std::optional<double>& time = name == "--from" ? from : to;
-    time = parseTime(value);
-    if (!time)
-        return name + " " + value + ": expected a time in seconds (2.5) or minutes and seconds (1:30.5)";
+    std::optional<std::int32_t>& time = name == "--from" ? from : to;
+    time = parseDemoTimeText(value);
+    if (!time || *time < 0)
+        return name + " " + value + ": expected a time from 0 on: " + demoTimeForms;
     return {};
 }
 
 }  // namespace
 
-std::optional<double> parseTime(const std::string& text)
-{
-    const auto colon = text.find(':');
-    if (colon == std::string::npos)
-        return parseSeconds(text);
-    const auto minutes = parseInteger(text.substr(0, colon), 0, 100000);
-    const std::string rest = text.substr(colon + 1);
-    const auto seconds = parseSeconds(rest);
-    if (!minutes || !seconds || *seconds >= 60 || rest.find('.') == 0 || (rest.size() < 2))
-        return std::nullopt;
-    return double(*minutes) * 60 + *seconds;
-}
-
 ParsedCommandLine parseCaptureCommandLine(const std::vector<std::string>& arguments)
 {
     const auto refuse = [](std::string error) { return ParsedCommandLine{std::nullopt, std::move(error)}; };
     CaptureOptions options;
-    std::optional<double> from, to;
+    std::optional<std::int32_t> from, to;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
@@ -126,9 +110,9 @@ ParsedCommandLine parseCaptureCommandLine(const std::vector<std::string>& argume
     if (!container)
         return refuse(options.output + ": the output must end in .mp4, .mkv or .webm");
     options.container = *container;
-    options.fromFrame = from ? long(std::llround(*from * options.fps)) : 0;
+    options.fromFrame = from ? framesAt(*from, options.fps) : 0;
     if (to) {
-        options.toFrame = long(std::llround(*to * options.fps));
+        options.toFrame = framesAt(*to, options.fps);
         if (*options.toFrame <= options.fromFrame)
             return refuse("--to must lie after --from");
     }

@@ -1,7 +1,7 @@
 #pragma once
 // lf-capture's command line: SHOW -o OUT.mp4|OUT.mkv|OUT.webm [--fps N] [--size WxH]
-// [--from T] [--to T] [--crf N]. Times are seconds ("2", "2.5") or minutes and seconds
-// ("1:30", "1:30.5") of the run's virtual clock.
+// [--from T] [--to T] [--crf N]. Times are demo times of the run's virtual clock, written as
+// every tool reads them (demo_time_text.h).
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +28,3 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCaptureCommandLine(const std::vector<std::string>& arguments);
-
-// Seconds from "S", "S.F", "M:SS" or "M:SS.F"; none when malformed or negative.
-std::optional<double> parseTime(const std::string& text);

@@ -7,6 +7,7 @@
 #include "player_run.h"
 #include "progress.h"
 #include "show_length.h"
+#include "tool_version.h"
 #include "video_encoder.h"
 
 #include "platform/audio/pcm_format.h"
@@ -31,7 +32,7 @@ namespace {
 
 const char* const usage = R"(Usage:
   lf-capture SHOW -o OUT.mp4|OUT.mkv|OUT.webm [--fps N] [--size WxH] [--from T] [--to T] [--crf N]
-  lf-capture --help
+  lf-capture --help | --version
 
 Runs the packed show SHOW headless on its virtual clock and writes every frame and its
 music to a video file: H.264 + AAC for .mp4 and .mkv, VP9 + Opus for .webm. The show runs in
@@ -45,8 +46,9 @@ the same frames.
                start, as its state depends on everything before T)
   --to T       the video ends at time T of the run (default: when the show ends)
   --crf N      constant quality, lower is better (default 20 for H.264, 32 for VP9)
-Times are seconds (2.5) or minutes and seconds (1:30.5) of the run, which begins with the
-show's loading screen. A progress line on stderr shows frames done, the time reached and the
+Times are milliseconds (2500), m:ss:mmm (0:02:500) or seconds with their unit (2.5s) of
+the run, which begins with the show's loading screen; a number without a unit is always
+milliseconds, as in every Lumenforge tool. A progress line on stderr shows frames done, the time reached and the
 time left. Ctrl-C ends the capture with a playable file up to the last frame written (exit
 status 130). Exit status 2 for a malformed command line, 1 when the show or the file fails,
 and then no file is left under the output's name.
@@ -155,6 +157,8 @@ int capture(const CaptureOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-capture"))
+        return 0;
     const ParsedCommandLine parsed = parseCaptureCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
         if (parsed.error.empty()) {

@@ -1,6 +1,6 @@
 #include "show_length.h"
 
-#include "data/data_archive.h"
+#include "packed_show_reader.h"
 #include "timeline/command_record.h"
 #include "timeline/script_frames.h"
 
@@ -13,19 +13,24 @@ namespace {
 constexpr std::int32_t kAnimateCode = 2;
 constexpr std::size_t kDurationArgument = 2;
 
+// The archive's demo_script.bin, in whatever letter case it is spelled (as the player fetches it).
+std::vector<std::uint8_t> scriptOf(const PackedFiles& files)
+{
+    for (const auto& [name, bytes] : files) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+        if (lower == "demo_script.bin")
+            return bytes;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::int64_t showLengthMs(const std::string& show)
 {
-    std::vector<std::uint8_t> script;
-    try {
-        DataArchive archive(show.c_str());
-        archive.fetch("demo_script.bin", script);
-    } catch (const char* text) {
-        throw std::runtime_error(show + ": " + text);
-    } catch (const std::string& text) {
-        throw std::runtime_error(show + ": " + text);
-    }
+    const std::vector<std::uint8_t> script = scriptOf(readPackedShow(show));
     std::int64_t length = 0;
     ScriptFrameReader frames(script.data(), script.size());
     while (const auto frame = frames.next()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -83,7 +84,13 @@ bool hasBuiltForm(const std::string& archiveName, const std::set<std::string>& n
 {
     if (endsWith(archiveName, ".json")) {
         const std::string stem = archiveName.substr(0, archiveName.size() - 5);
-        return names.count(stem + ".bin") || names.count(stem + ".scn");
+        if (names.count(stem + ".bin") || names.count(stem + ".scn"))
+            return true;
+        // lf-scene import's records of scene X (for the show's scene and texture lists), and
+        // the import options of a model X that lf-preview reads.
+        for (const char* record : {".scenes", ".textures", ".import"})
+            if (endsWith(stem, record) && names.count(stem.substr(0, stem.size() - std::strlen(record)) + ".scn"))
+                return true;
     }
     return endsWith(archiveName, ".lfs") && names.count("demo_script.bin");
 }

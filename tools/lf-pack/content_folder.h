@@ -26,7 +26,8 @@ std::string archiveNameFor(const std::filesystem::path& relative);
 std::vector<ContentFile> collectContent(const std::filesystem::path& folder);
 
 // The source files a build leaves out because their built forms are there: X.json beside X.bin
-// or X.scn (lf-props' and lf-scene's inputs), and every *.lfs when the folder holds
-// "demo_script.bin" (lf-script's input). They are taken out of files and returned; the player
+// or X.scn (lf-props' and lf-scene's inputs), X.scenes.json, X.textures.json and
+// X.import.json beside X.scn (what lf-scene import writes for lf-props, and a model's import
+// options), and every *.lfs when the folder holds "demo_script.bin" (lf-script's input). They are taken out of files and returned; the player
 // never reads them.
 std::vector<ContentFile> takeBuiltSources(std::vector<ContentFile>& files);

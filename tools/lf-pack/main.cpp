@@ -1,12 +1,15 @@
 // lf-pack: packs a show's content folder into the player executable, and reads packed shows
-// back through the player's own archive reader.
+// back through the player's own archive reader, which runs as a program of its own
+// (lf-unpack, packed_show_reader.h) so that lf-pack never links the UnRAR library.
 #include "content_check.h"
 #include "content_folder.h"
+#include "music_name.h"
+#include "packed_show_reader.h"
 #include "rar_writer.h"
 #include "show_file.h"
 #include "solid_order.h"
+#include "tool_version.h"
 
-#include "data/data_archive.h"
 #include "data/rar_format.h"
 
 #include <chrono>
@@ -35,6 +38,12 @@ commands:
   wrap <archive.rar> [options]    pack an existing RAR 2.9 archive unchanged
   list <show>                     list the files of a packed show (name, size)
   extract <show> <dir>            write the files of a packed show below <dir>
+  --help, --version
+
+A packed show is any file with the appended archive and the trailer that locates it, on
+whichever player it was packed. lf-pack reads shows (list, extract and the check after
+build and wrap) through the player's own reader, run as the program lf-unpack: UnRAR's
+licence does not allow its unpacker in a program that makes RAR archives.
 
 options of build and wrap:
   --player <path>   the player executable to copy (default: lumenforge beside lf-pack)
@@ -235,17 +244,18 @@ std::string megabytes(std::uint64_t bytes)
 // Reads the show back through the player's reader and compares what it holds.
 void verify(const fs::path& show, const std::vector<ContentFile>* expected)
 {
+    PackedFiles files;
     try {
-        DataArchive archive(show.c_str());
-        if (!expected)
-            return;
-        for (const ContentFile& file : *expected) {
-            const auto it = archive.files().find(file.archiveName);
-            if (it == archive.files().end() || it->second != packedBytes(file))
-                fail(show.string() + ": verification failed for " + file.archiveName);
-        }
-    } catch (const char* text) {
-        fail(show.string() + ": the player would refuse this show: " + text);
+        files = readPackedShow(show);
+    } catch (const ShowRefused& refused) {
+        fail(show.string() + ": the player would refuse this show: " + refused.message);
+    }
+    if (!expected)
+        return;
+    for (const ContentFile& file : *expected) {
+        const auto it = files.find(file.archiveName);
+        if (it == files.end() || it->second != packedBytes(file))
+            fail(show.string() + ": verification failed for " + file.archiveName);
     }
 }
 
@@ -378,13 +388,8 @@ int list(const Options& o)
 {
     if (o.operands.size() != 1)
         fail("list takes one show (see lf-pack --help)");
-    try {
-        const DataArchive archive(o.operands[0].c_str());
-        for (const auto& [name, bytes] : archive.files())
-            std::printf("%12zu  %s\n", bytes.size(), name.c_str());
-    } catch (const char* text) {
-        fail(o.operands[0] + ": " + text);
-    }
+    for (const auto& [name, bytes] : readPackedShow(o.operands[0]))
+        std::printf("%12zu  %s\n", bytes.size(), name.c_str());
     return 0;
 }
 
@@ -412,30 +417,26 @@ int extract(const Options& o)
         fail("extract takes a show and a folder (see lf-pack --help)");
     const fs::path root = o.operands[1];
     int status = 0;
-    try {
-        const DataArchive archive(o.operands[0].c_str());
-        std::size_t done = 0;
-        for (const auto& [name, bytes] : archive.files()) {
-            ++done;
-            const auto path = extractionPath(root, name);
-            if (!path) {
-                std::fprintf(stderr, "lf-pack: %s: entry \"%s\" would be written outside %s; skipped\n",
-                             o.operands[0].c_str(), name.c_str(), root.c_str());
-                status = 1;
-                continue;
-            }
-            fs::create_directories(path->parent_path());
-            std::ofstream out(*path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-            if (!out)
-                fail(path->string() + ": cannot write");
-            if (!o.quiet)
-                std::fprintf(stderr, "[%3zu%%] %s\n", done * 100 / archive.files().size(),
-                             path->c_str());
+    const PackedFiles files = readPackedShow(o.operands[0]);
+    std::size_t done = 0;
+    for (const auto& [name, bytes] : files) {
+        ++done;
+        const auto path = extractionPath(root, name);
+        if (!path) {
+            std::fprintf(stderr, "lf-pack: %s: entry \"%s\" would be written outside %s; skipped\n",
+                         o.operands[0].c_str(), name.c_str(), root.c_str());
+            status = 1;
+            continue;
         }
-    } catch (const char* text) {
-        fail(o.operands[0] + ": " + text);
+        fs::create_directories(path->parent_path());
+        std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            fail(path->string() + ": cannot write");
+        if (!o.quiet)
+            std::fprintf(stderr, "[%3zu%%] %s\n", done * 100 / files.size(),
+                         path->c_str());
     }
     return status;
 }
@@ -444,6 +445,8 @@ int extract(const Options& o)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-pack"))
+        return 0;
     try {
         const Options o = parse(argc, argv);
         if (o.command == "help") {

@@ -1,5 +1,7 @@
 #include "music_check.h"
 
+#include "music_name.h"
+
 #include "platform/audio/memory_decoder.h"
 
 #include <span>
@@ -54,14 +56,6 @@ void checkMusicFile(const std::string& name, const std::vector<MusicPlace>& plac
 }
 
 } // namespace
-
-std::string trimmedMusicName(std::string_view content)
-{
-    const std::size_t first = content.find_first_not_of(spacing);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(content.substr(first, content.find_last_not_of(spacing) + 1 - first));
-}
 
 void checkMusic(const ShowContent& content, const std::vector<MusicPlace>& places, bool reportSpacing,
                 Findings& findings)

@@ -16,8 +16,6 @@ struct MusicPlace {
     std::filesystem::path folder;
 };
 
-// The name without the spaces, tabs and line ends around it.
-std::string trimmedMusicName(std::string_view content);
 
 // Checks music.txt and the music file it names, looked for in the places in order (the first
 // that holds it is decoded). reportSpacing: white space around the name is a finding; the

@@ -1,5 +1,7 @@
 #include "live_show.h"
 
+#include "packed_show_reader.h"
+
 #include "audio/music_player.h"
 #include "display/display_context.h"
 #include "platform/win32/windows.h"
@@ -52,8 +54,9 @@ std::string failureOf(Step step)
 
 } // namespace
 
-LiveShow::LiveShow(fs::path folder, CommandList& commands, DemoClock& clock)
-    : folder_(std::move(folder).lexically_normal())
+LiveShow::LiveShow(fs::path show, CommandList& commands, DemoClock& clock)
+    : path_(std::move(show).lexically_normal())
+    , packed_(fs::is_regular_file(path_))
     , commands_(commands)
     , clock_(clock)
 {
@@ -62,20 +65,51 @@ LiveShow::LiveShow(fs::path folder, CommandList& commands, DemoClock& clock)
 void LiveShow::start()
 {
     showLoadingScreen();
-    reading_ = std::make_unique<ShowFolder>(folder_, warn);
-    {
-        LentFiles lent(reading_.get());
-        loadContent(commands_);
-        OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
-        musicPlayer->load(displayContext->window);
+    if (packed_) {
+        loadPacked();
+    } else {
+        reading_ = std::make_unique<ShowFolder>(path_, warn);
+        {
+            LentFiles lent(reading_.get());
+            loadContent(commands_);
+            OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
+            musicPlayer->load(displayContext->window);
+        }
+        keepServed(*reading_);
     }
     closeLoadingScreen();
-    keepServed(*reading_);
     serveLastGood();
     saveClearFlags();
     clock_.start();
     musicPlayer->play();
     OutputDebugStringA("Lumenforge: Initialization completed successfully\r\n");
+}
+
+// The archive's files become the last good show, under the names the player fetches (lower
+// case), and load as the player loads them.
+void LiveShow::loadPacked()
+{
+    try {
+        for (auto& [name, bytes] : readPackedShow(path_))
+            lastGood_[fetchName(name)] = std::move(bytes);
+    } catch (const std::runtime_error& error) {
+        throw std::string(error.what());
+    }
+    ServedFiles files(lastGood_);
+    LentFiles lent(&files);
+    loadContent(commands_);
+    OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
+    musicPlayer->load(displayContext->window);
+}
+
+std::string LiveShow::musicProblem() const
+{
+    const auto music = lastGood_.find("music.txt");
+    if (music == lastGood_.end() || music->second.empty() || musicPlayer->hasMusic())
+        return {};
+    const std::string name(music->second.begin(), music->second.end());
+    return "music \"" + name + "\" not loaded (it is looked for in the current directory, " +
+           fs::current_path().string() + "): playing without music";
 }
 
 void LiveShow::seek(std::int32_t ms)
@@ -144,7 +178,7 @@ std::string LiveShow::reloadTimeline()
     std::unique_ptr<ShowFolder> folder;
     CommandList trial;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         loadScript(trial);
     });
@@ -159,7 +193,7 @@ std::string LiveShow::reloadContent()
     unloadContent(commands_);
     std::unique_ptr<ShowFolder> folder;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         loadContent(commands_);
     });
@@ -188,7 +222,7 @@ std::string LiveShow::reloadMusic()
     // cannot be read is reported.
     std::unique_ptr<ShowFolder> folder;
     const std::string failure = failureOf([&] {
-        folder = std::make_unique<ShowFolder>(folder_, warn);
+        folder = std::make_unique<ShowFolder>(path_, warn);
         LentFiles lent(folder.get());
         musicPlayer->load(displayContext->window);
     });

@@ -5,6 +5,10 @@
 // "last good show", which seeks and failed reloads load again), and seeking (timeline, demo
 // clock and music moved together). It never lets a load failure out: a failed reload puts
 // the last good show back and reports the failure's text.
+//
+// A packed show (a file with the appended archive and its trailer, whichever player it was
+// packed onto) plays the same way from the files its archive holds, read by lf-unpack; it
+// is never reloaded.
 #include "show_folder.h"
 
 #include <cstdint>
@@ -28,7 +32,10 @@ struct ReloadPlan {
 
 class LiveShow {
 public:
-    LiveShow(std::filesystem::path folder, CommandList& commands, DemoClock& clock);
+    // `show`: a content folder, or a packed show file.
+    LiveShow(std::filesystem::path show, CommandList& commands, DemoClock& clock);
+
+    bool packed() const { return packed_; }
 
     // The first load, with the loading screen, after the display is open; then the clock and
     // the music start. Load failures pass through as text exceptions (nothing good to keep).
@@ -46,16 +53,22 @@ public:
     // The demo time a seek or reload asks the main loop to draw next; cleared by reading.
     bool takeSeek(std::int32_t& ms);
 
+    // Why the music named by music.txt is not playing, or empty when it plays (or none is
+    // named): the preview then runs silently, as the player would.
+    std::string musicProblem() const;
+
 private:
     std::string reloadTimeline();
     std::string reloadContent();
     std::string reloadMusic();
+    void loadPacked();
     void keepServed(const ShowFolder& folder);
     void serveLastGood();
     void saveClearFlags();
     void restoreClearFlags();
 
-    std::filesystem::path folder_;
+    std::filesystem::path path_;  // the content folder, or the packed show
+    bool packed_ = false;
     CommandList& commands_;
     DemoClock& clock_;
     std::unique_ptr<ShowFolder> reading_;     // the folder of the last load

@@ -13,6 +13,7 @@
 #include "services/singletons.h"
 #include "shell/startup.h"
 #include "timeline/command_list.h"
+#include "tool_version.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -30,7 +31,7 @@ void fail(const char* text)
 int preview(const PreviewOptions& options)
 {
     try {
-        if (!openDisplay({options.width, options.height, options.windowed}))
+        if (!openDisplay(previewPlacement(options)))
             return 0;
         std::int32_t lastFrameTime = -1;
         {
@@ -50,6 +51,8 @@ int preview(const PreviewOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-preview"))
+        return 0;
     PreviewOptions options;
     try {
         options = readPreviewOptions(std::vector<std::string>(argv + 1, argv + argc));

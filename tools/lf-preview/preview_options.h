@@ -1,12 +1,12 @@
 #pragma once
-// lf-preview's command line: FOLDER [--from T] [--to T] [--loop] [--size WxH] [--windowed].
+// lf-preview's command line: FOLDER|SHOW [--from T] [--to T] [--loop] [--size WxH] [--windowed].
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct PreviewOptions {
-    std::string folder;
+    std::string show;  // a content folder, or a packed show file
     std::int32_t from = 0;
     std::optional<std::int32_t> to;  // the end of the range played
     bool loop = false;               // back to `from` at `to` (or at the timeline's end)

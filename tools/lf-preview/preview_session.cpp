@@ -35,13 +35,19 @@ ID3DXFont* createStatusFont()
 
 } // namespace
 
+DisplayPlacement previewPlacement(const PreviewOptions& options)
+{
+    return {options.width, options.height, options.windowed, false};
+}
+
 PreviewSession::PreviewSession(const PreviewOptions& options, CommandList& commands, DemoClock& clock)
     : options_(options)
     , commands_(commands)
     , clock_(clock)
-    , show_(options.folder, commands, clock)
-    , watch_(options.folder)
+    , show_(options.show, commands, clock)
 {
+    if (!show_.packed())
+        watch_.emplace(options.show);
 }
 
 PreviewSession::~PreviewSession()
@@ -55,7 +61,8 @@ std::int32_t PreviewSession::run()
     show_.start();
     show_.seek(options_.from);
     font_ = createStatusFont();
-    report("loaded");
+    report(show_.packed() ? "packed show: seek and pause, no reload" : "loaded");
+    noteMusic();
     MainLoop loop(commands_, clock_, this);
     while (betweenPasses(loop) && loop.pass()) {
     }
@@ -84,8 +91,10 @@ bool PreviewSession::betweenPasses(MainLoop& loop)
         seekHome_ = true;
     }
 
-    const std::set<std::filesystem::path> changed = watch_.poll();
-    if (reloadAll_)
+    const std::set<std::filesystem::path> changed = watch_ ? watch_->poll() : std::set<std::filesystem::path>{};
+    if (reloadAll_ && show_.packed())
+        report("packed show: nothing to reload");
+    else if (reloadAll_)
         reload({true, true, true}, now);
     else if (!changed.empty())
         reload(show_.planFor(changed), now);
@@ -119,14 +128,30 @@ void PreviewSession::reload(const ReloadPlan& plan, std::int32_t now)
 {
     const std::string failure = show_.reload(plan, now);
     report(failure.empty() ? "reloaded" : "reload failed: " + failure);
+    if (plan.music)
+        noteMusic();
+}
+
+void PreviewSession::noteMusic()
+{
+    musicNote_ = show_.musicProblem();
+    if (!musicNote_.empty())
+        std::cerr << "lf-preview: " << musicNote_ << "\n";
+    showTitle();
+}
+
+void PreviewSession::showTitle()
+{
+    const std::string title = "lf-preview " + options_.show + ": " + lastReload_ +
+                              (musicNote_.empty() ? "" : "; " + musicNote_);
+    SetWindowTextA(displayContext->window, title.c_str());
 }
 
 void PreviewSession::report(const std::string& result)
 {
     lastReload_ = result;
     std::cerr << "lf-preview: " << result << "\n";
-    const std::string title = "lf-preview " + options_.folder + ": " + result;
-    SetWindowTextA(displayContext->window, title.c_str());
+    showTitle();
 }
 
 void PreviewSession::key(UINT message, WPARAM virtualKey)
@@ -168,7 +193,8 @@ void PreviewSession::drawOverlay(std::int32_t now)
                              displayContext->presentParams.BackBufferHeight, 0.0f, 1.0f};
     d3dDevice->SetViewport(&whole);
     const std::string line = formatDemoTime(now) + (clock_.isPaused() ? " paused" : "") + "  " +
-                             std::to_string(fps_) + " fps  " + lastReload_;
+                             std::to_string(fps_) + " fps  " + lastReload_ +
+                             (musicNote_.empty() ? "" : "  " + musicNote_);
     RECT rect{4, 2, static_cast<LONG>(displayContext->presentParams.BackBufferWidth) - 4, 22};
     font_->DrawTextA(line.c_str(), -1, &rect, DT_LEFT | DT_TOP | DT_SINGLELINE, 0xFFFFFF60);
 }

@@ -3,7 +3,9 @@
 // --from, the player's main loop driven pass by pass, and between passes the folder's changes
 // reloaded, the range kept (--to, --loop) and the keys acted on. Keys only record what to do;
 // seeks and reloads run between passes, never inside one. Drawn over every frame: one line
-// with demo time, frame rate and the last reload's result, which the window's title repeats.
+// with demo time, frame rate and the last reload's result, which the window's title repeats,
+// and why the music is not playing when it is not. A packed show is not watched: F5 and the
+// line say that it is not reloaded.
 #include "folder_watch.h"
 #include "live_show.h"
 #include "preview_options.h"
@@ -14,7 +16,12 @@
 #include <optional>
 #include <string>
 
+struct DisplayPlacement;
 struct ID3DXFont;
+
+// Where the preview's show goes: --size and --windowed over the settings dialog's choice, and
+// a window that a click does not close (an editor's window is clicked into).
+DisplayPlacement previewPlacement(const PreviewOptions& options);
 
 class PreviewSession final : public LoopHost {
 public:
@@ -37,13 +44,16 @@ private:
     void reportLoop();
     void reload(const ReloadPlan& plan, std::int32_t now);
     void report(const std::string& result);
+    void noteMusic();
+    void showTitle();
     std::int32_t shownTime(const MainLoop& loop) const;
 
     PreviewOptions options_;
     CommandList& commands_;
     DemoClock& clock_;
     LiveShow show_;
-    FolderWatch watch_;
+    std::optional<FolderWatch> watch_;  // none for a packed show
+    std::string musicNote_;             // why the music is not playing, or empty
     std::optional<std::int32_t> seekBy_;  // a pending Left/Right (ms, signed)
     bool seekHome_ = false;
     bool reloadAll_ = false;

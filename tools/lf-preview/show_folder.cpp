@@ -1,7 +1,9 @@
 #include "show_folder.h"
 
 #include "description_build.h"
+#include "import_description.h"
 #include "model_import.h"
+#include "music_name.h"
 #include "props_json.h"
 #include "scene_output.h"
 #include "script_source.h"
@@ -79,7 +81,8 @@ ShowFolder::ShowFolder(fs::path folder, void (*warn)(const std::string&))
         const bool top = !relative.has_parent_path();
         if (top && relative.extension() == ".lfs")
             timelines_.push_back(it->path());
-        if (relative.extension() == ".json")
+        // A model's import options (X.import.json) describe no scene.
+        if (relative.extension() == ".json" && relative.stem().extension() != ".import")
             jsonFiles_.push_back(it->path());
         if (isModel(relative))
             models_.push_back(it->path());
@@ -105,7 +108,12 @@ bool ShowFolder::fetch(std::string name, std::vector<std::uint8_t>& bytes)
         const auto it = byName_.find(name);
         if (it == byName_.end())
             return false;
-        serve(name, bytesOf(readWholeFile(it->second.string())), it->second);
+        std::string content = readWholeFile(it->second.string());
+        // The player takes music.txt's whole content as the file's name: served as lf-pack
+        // build stores it, without the spaces and line end around the name.
+        if (name == "music.txt")
+            content = trimmedMusicName(content);
+        serve(name, bytesOf(content), it->second);
     } catch (const ToolError& error) {
         throw std::string(error.what());
     }
@@ -189,12 +197,19 @@ bool ShowFolder::serveMade(const std::map<std::string, std::vector<std::uint8_t>
 void ShowFolder::importFrom(const fs::path& model)
 {
     const std::string sceneName = model.stem().string();
-    ModelImport imported = ::importModel(model.string(), {sceneName});
+    ImportOptions options{sceneName};
+    const fs::path optionsPath = importDescriptionPath(model);
+    const bool described = fs::is_regular_file(optionsPath);
+    if (described)
+        options = readImportDescription(readWholeFile(optionsPath.string()), optionsPath.string(), options);
+    ModelImport imported = ::importModel(model.string(), options);
     for (const std::string& warning : imported.warnings)
         warn_("warning: " + model.string() + ": " + warning);
     const std::string description = (model.parent_path() / (sceneName + ".json")).string();
     for (OutputFile& file : importedSceneFiles(imported, sceneName, description)) {
         sources_[fetchName(file.name)].insert(model);
+        if (described)
+            sources_[fetchName(file.name)].insert(optionsPath);
         imported_[fetchName(file.name)] = std::move(file.bytes);
     }
     for (TextureOutput& texture : imported.textures) {

@@ -9,7 +9,9 @@
 //   X.scn, *.geo     <- X.json anywhere in the folder without a "Type" member (lf-scene build)
 //   X.scn, *.geo and the pictures the model embeds
 //                    <- a model X.gltf, .glb, .fbx, .obj or .dae anywhere in the folder
-//                       (lf-scene import with its defaults); a description X.json wins
+//                       (lf-scene import with the options of X.import.json beside it, else
+//                       its defaults); a description X.json wins
+// music.txt is served trimmed, as lf-pack build stores it.
 // Every file served is remembered with the folder files it was made from, so that a change
 // can be traced to what depends on it, and so that the last good show can be loaded again.
 #include "data/show_files.h"

@@ -4,6 +4,7 @@
 #include "props_json.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
+#include "tool_version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,8 @@ JSON form of a record: an object whose members are its keys. Values:
   {"$textbytes": "41FF"}      text given by its bytes (for bytes JSON strings cannot hold)
   {"$controller": [keys]}     a "Controller1D" record; a key is [time, value],
                               [time, value, curve] or [time, value, curve, value1, value2];
-                              time in ms or "m:ss:mmm"; curve bezier, hold, linear (default),
-                              hermite or 0..255
+                              time in ms, "m:ss:mmm" or "12.5s"; curve bezier, hold,
+                              linear (default), hermite or 0..255
   {...}                       a nested record; child records are the keys "0", "1", ...
 Example:
   {"Type": "TextureList",
@@ -98,6 +99,8 @@ int dump(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-props"))
+        return 0;
     ToolCommandLine line;
     if (const std::optional<int> status = readToolCommandLine(argc, argv, "lf-props", {"build", "dump"}, usage().c_str(), line)) {
         return *status;

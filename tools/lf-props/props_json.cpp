@@ -108,10 +108,10 @@ std::int32_t timeOf(const json& value, const std::string& path)
         if (const std::optional<std::int32_t> time = parseDemoTimeText(value.get<std::string>())) {
             return *time;
         }
-        fail(path, "a time is milliseconds or \"m:ss:mmm\", not \"" + value.get<std::string>() + "\"");
+        fail(path, std::string("a time is ") + demoTimeForms + ", not \"" + value.get<std::string>() + "\"");
     }
     if (!value.is_number_integer()) {
-        fail(path, "a time is milliseconds or \"m:ss:mmm\"");
+        fail(path, std::string("a time is ") + demoTimeForms);
     }
     const std::int64_t number = value.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), 1ull << 40))
                                                            : value.get<std::int64_t>();

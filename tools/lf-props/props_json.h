@@ -13,8 +13,8 @@
 //   {"$textbytes": "41FF"}      a text value given by its bytes (for bytes JSON text cannot hold)
 //   {"$controller": [keys]}     a nested "Controller1D" record; each key is
 //                               [time, value] or [time, value, curve] or
-//                               [time, value, curve, value1, value2], with time in ms or
-//                               "m:ss:mmm", curve "bezier", "hold", "linear" (the default),
+//                               [time, value, curve, value1, value2], with time a demo
+//                               time (demo_time_text.h), curve "bezier", "hold", "linear" (the default),
 //                               "hermite" or a number 0..255
 //   {...} any other object      a nested record (child records are keys "0", "1", ...)
 #include <nlohmann/json.hpp>

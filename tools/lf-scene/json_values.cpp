@@ -121,7 +121,7 @@ std::int32_t timeAt(const json& value, const std::string& path)
         if (const std::optional<std::int32_t> time = parseDemoTimeText(value.get<std::string>())) {
             return *time;
         }
-        failAt(path, "a time is milliseconds or \"m:ss:mmm\", not \"" + value.get<std::string>() + "\"");
+        failAt(path, std::string("a time is ") + demoTimeForms + ", not \"" + value.get<std::string>() + "\"");
     }
     return static_cast<std::int32_t>(integerAt(
         value, path, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));

@@ -36,7 +36,7 @@ bool boolAt(const json& value, const std::string& path);
 std::string shortTextAt(const json& value, const std::string& path);
 // [x, y, z].
 D3DXVECTOR3 vectorAt(const json& value, const std::string& path);
-// Milliseconds or "m:ss:mmm".
+// Milliseconds, or a demo time text (demo_time_text.h).
 std::int32_t timeAt(const json& value, const std::string& path);
 // "bezier", "hold", "linear", "hermite" or 0..255.
 std::uint8_t curveAt(const json& value, const std::string& path);

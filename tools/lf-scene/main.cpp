@@ -4,9 +4,11 @@
 #include "mesh_json.h"
 #include "model_import.h"
 #include "scene_json.h"
+#include "scene_list_merge.h"
 #include "scene_output.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
+#include "tool_version.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +22,7 @@ namespace {
 const char* const usage = R"(Usage:
   lf-scene build SCENE.json [-o FOLDER]   scene description -> SCENE.scn and its geometry files
   lf-scene dump FILE [-o FILE.json]       a scene or geometry file -> JSON
-  lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
+  lf-scene import MODEL -o FOLDER [--scene NAME] [--scenes-json FILE] [--fps N] [--scale S] [--up y|z]
                                           a glTF, FBX, OBJ, COLLADA... model -> a scene
   lf-scene COMMAND --help                 the command in detail (build: the JSON form)
   lf-scene --help
@@ -38,7 +40,7 @@ its name. Errors name the file and the JSON path: scene.json: objects[3].parent:
 named "arm".
 
 {
-  "loop": 8000,                        loop length, ms or "m:ss:mmm", above 0
+  "loop": 8000,                        loop length (ms, "m:ss:mmm" or "8s"), above 0
   "materials": [                       optional
     {"name": "stone", "diffuse": "#C0B090", "ambient": "#403020", "texture": "stone.png",
      "translucency": [[0, 1.0], [2000, 0.5]]}
@@ -79,7 +81,7 @@ systems 2 = caster, else receiver.
 Tracks: a scalar track is [[time, value], ...]; a key may add its curve and, for bezier and
 hermite, two control values: [time, value, "bezier", value1, value2]. A vector track is
 [[time, [x, y, z]], ...] (likewise [time, [x,y,z], curve, [..], [..]]) or one scalar track per
-component: {"x": [...], "y": [...], "z": [...]}. time is ms or "m:ss:mmm"; curve is linear
+component: {"x": [...], "y": [...], "z": [...]}. time is ms, "m:ss:mmm" or "12.5s"; curve is linear
 (the default), hold, bezier, hermite or a type byte 0..255; times never decrease.
 
 Meshes ("mesh"), one geometry file each, at most 65535 vertices and 65535 triangles:
@@ -103,17 +105,24 @@ are not in the scene file: write them into scenes.bin with lf-props (a "SceneLis
 )";
 
 const char* const importUsage
-    = R"(Usage: lf-scene import MODEL -o FOLDER [--scene NAME] [--fps N] [--scale S] [--up y|z]
+    = R"(Usage: lf-scene import MODEL -o FOLDER [--scene NAME] [--scenes-json FILE] [--fps N] [--scale S] [--up y|z]
 
 Reads a model (glTF 2.0, FBX, OBJ with its MTL, COLLADA and the other formats the model
 importer knows) and writes into FOLDER:
   NAME.json           the scene description (lf-scene build NAME.json rebuilds after edits)
   NAME.scn            the scene file, and one .geo geometry file per mesh part
   NAME.scenes.json    a "SceneList" for lf-props with the scene's "ScenePack": the specular,
-                      emissive and opacity of its materials
+                      emissive and opacity of its materials (not with --scenes-json)
   NAME.textures.json  a "TextureList" for lf-props, and the textures beside it (copied, or
                       written out when the model embeds them)
-NAME is the model's file name without extension unless --scene gives it.
+NAME is the model's file name without extension unless --scene gives it. lf-pack build
+leaves NAME.json, NAME.scenes.json and NAME.textures.json out of the show (the player reads
+their built forms), and lf-scene says what to do next with them.
+
+  --scenes-json FILE  merge the scene's "ScenePack" into the scene list FILE (such as the
+                show's scenes.json; made when missing), replacing a record of the same scene,
+                with default "Params" when the model gives none: no fog, a dark background
+                and a grey ambient light
 
   --fps N       ticks per second of animations that give none, and the rate of the keys
                 added where euler angles cannot follow a rotation between two keys (30)
@@ -123,7 +132,10 @@ NAME is the model's file name without extension unless --scene gives it.
 Nodes become objects with the same names, meshes parts of at most 65535 vertices and
 triangles, skinned meshes parts of at most four bones, cameras and lights objects aimed at a
 target node; node animation becomes tracks, looping after the longest animation. What the
-player cannot show is left out with a warning naming the node or material.
+player cannot show is left out with a warning naming the node or material. A glTF
+extension the model requires that the importer cannot read (such as Draco compression
+without Draco support) and a COLLADA spot light's falloff exponent, which is dropped, are
+warned about too.
 )";
 
 const char* const dumpUsage = R"(Usage: lf-scene dump FILE [-o FILE.json]
@@ -199,6 +211,7 @@ int dump(const std::string& input, const std::string& output)
 struct ImportLine {
     std::string model;
     std::string folder;
+    std::string scenesJson;  // the scene list to merge the scene's record into, or empty
     ImportOptions options;
 };
 
@@ -217,6 +230,8 @@ std::optional<std::string> readImportLine(int argc, char** argv, ImportLine& lin
             line.folder = value;
         } else if (option == "--scene") {
             line.options.sceneName = value;
+        } else if (option == "--scenes-json") {
+            line.scenesJson = value;
         } else if (option == "--fps") {
             const long fps = std::strtol(value.c_str(), &end, 10);
             if (*end != 0 || fps < 1 || fps > 1000) {
@@ -234,7 +249,7 @@ std::optional<std::string> readImportLine(int argc, char** argv, ImportLine& lin
             }
             line.options.zUp = value == "z";
         } else if (option[0] == '-') {
-            return "unknown option " + option + " (-o, --scene, --fps, --scale, --up)";
+            return "unknown option " + option + " (-o, --scene, --scenes-json, --fps, --scale, --up)";
         } else if (line.model.empty()) {
             line.model = option;
         } else {
@@ -269,16 +284,42 @@ int import(const ImportLine& line)
         std::cerr << "lf-scene: warning: " << line.model << ": " << warning << "\n";
     }
     const std::filesystem::path folder(line.folder);
-    const std::string description = (folder / (line.options.sceneName + ".json")).string();
-    writeScene(importedSceneFiles(model, line.options.sceneName, description), line.folder);
+    const std::string& name = line.options.sceneName;
+    const std::string description = (folder / (name + ".json")).string();
+    // The scene list is read and merged first, so that a list that cannot take the record
+    // leaves nothing written.
+    const bool listExists = !line.scenesJson.empty() && std::filesystem::exists(line.scenesJson);
+    const std::string mergedList = line.scenesJson.empty()
+        ? ""
+        : layoutJson(mergeScenePacks(listExists ? readWholeFile(line.scenesJson) : "", line.scenesJson,
+              model.scenePack));
+    writeScene(importedSceneFiles(model, name, description), line.folder);
     writeWholeFile(description, layoutJson(model.description));
-    writeWholeFile(
-        (folder / (line.options.sceneName + ".scenes.json")).string(), layoutJson(model.scenePack));
-    if (!model.textures.empty()) {
-        writeWholeFile(
-            (folder / (line.options.sceneName + ".textures.json")).string(), layoutJson(model.textureList));
-        writeTextures(model.textures, line.folder);
+    // The records for lf-props: merged into the show's scene list when asked, else written
+    // beside the scene (lf-pack build leaves NAME.scenes.json and NAME.textures.json out).
+    std::string next;
+    if (!line.scenesJson.empty()) {
+        writeWholeFile(line.scenesJson, mergedList);
+        std::cerr << "lf-scene: " << line.scenesJson << ": \"" << name << ".scn\" "
+                  << (listExists ? "merged into the scene list" : "written as a new scene list") << "\n";
+        next = "  lf-props build " + line.scenesJson + " -o " + (folder / "scenes.bin").string() + "\n";
+    } else {
+        const std::string scenes = (folder / (name + ".scenes.json")).string();
+        writeWholeFile(scenes, layoutJson(model.scenePack));
+        next = "  merge the \"" + name + ".scn\" record of " + scenes +
+               " into the show's scenes.json (or import with --scenes-json scenes.json), then build it:"
+               " lf-props build scenes.json -o " + (folder / "scenes.bin").string() + "\n";
     }
+    if (!model.textures.empty()) {
+        const std::string textures = (folder / (name + ".textures.json")).string();
+        writeWholeFile(textures, layoutJson(model.textureList));
+        writeTextures(model.textures, line.folder);
+        next += "  add the entries of " + textures + " to the show's textures.json and build it:"
+                " lf-props build textures.json -o " + (folder / "textures.bin").string() + "\n";
+    }
+    std::cerr << "lf-scene: imported \"" << name << ".scn\" into " << line.folder << "; next:\n" << next
+              << "  show it from the timeline: TIME Animate Scene 0 DURATION TARGET CHANNEL \"" << name
+              << ".scn\" 0 (see lf-script effects)\n";
     return 0;
 }
 
@@ -286,6 +327,8 @@ int import(const ImportLine& line)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-scene"))
+        return 0;
     if (const std::optional<int> status = commandHelp(argc, argv)) {
         return *status;
     }

@@ -4,6 +4,7 @@
 #include "common/identity_matrix.h"
 #include "import_mesh.h"
 #include "import_roll.h"
+#include "import_source_check.h"
 #include "import_tracks.h"
 #include "json_layout.h"
 #include "tool_files.h"
@@ -531,16 +532,22 @@ ModelImport importModel(const std::string& modelPath, const ImportOptions& optio
     Assimp::Importer importer;
     // A model without meshes stays without: no stand-in mesh drawing its skeleton.
     importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+    const std::vector<std::string> sourceWarnings = modelSourceWarnings(modelPath);
     const aiScene* scene = importer.ReadFile(modelPath, readFlags);
     // A model without meshes (cameras and lights alone) counts as incomplete to the importer.
     if (!scene || !scene->mRootNode) {
-        const std::string message = importer.GetErrorString();
-        throw ToolError(
-            modelPath + ": " + (message.empty() ? "the model importer read nothing from it" : message));
+        std::string message = importer.GetErrorString();
+        if (message.empty())
+            message = "the model importer read nothing from it";
+        for (const std::string& warning : sourceWarnings)
+            message += "; " + warning;
+        throw ToolError(modelPath + ": " + message);
     }
     const std::filesystem::path path(modelPath);
     const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    return ModelReader(*scene, options, folder, formatOf(path)).read();
+    ModelImport model = ModelReader(*scene, options, folder, formatOf(path)).read();
+    model.warnings.insert(model.warnings.begin(), sourceWarnings.begin(), sourceWarnings.end());
+    return model;
 }
 
 std::vector<OutputFile> importedSceneFiles(

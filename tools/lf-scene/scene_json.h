@@ -4,7 +4,7 @@
 // ("objects[3].parent: no object named \"arm\""), through JsonPathError.
 //
 // {
-//   "loop": 8000,                        loop length: ms or "m:ss:mmm", above 0
+//   "loop": 8000,                        loop length: a demo time, above 0
 //   "materials": [                       optional; objects name them
 //     {"name": "stone", "diffuse": "#C0B090", "ambient": "#403020", "texture": "stone.png",
 //      "translucency": [[0, 1.0], [2000, 0.5]]}

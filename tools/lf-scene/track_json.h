@@ -6,7 +6,7 @@
 //   vector track:  [[time, [x, y, z]], ...]; likewise [time, [x, y, z], curve, [..], [..]]
 //                  or one scalar track per component: {"x": [...], "y": [...], "z": [...]}
 //
-// time is milliseconds or "m:ss:mmm"; curve is "linear" (the default), "hold", "bezier",
+// time is milliseconds or a demo time text (demo_time_text.h); curve is "linear" (the default), "hold", "bezier",
 // "hermite" or a type byte 0..255. Times may repeat but never decrease.
 #include "anim/controller_1d.h"
 #include "anim/controller_3d.h"

@@ -4,6 +4,7 @@
 #include "script_source.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
+#include "tool_version.h"
 
 #include <iostream>
 #include <string>
@@ -39,7 +40,7 @@ How the show runs the timeline:
   command's TIME. Parameters animated by a controller follow the effect's elapsed time.
 
 Timeline text: one command per line, TIME KIND ARGUMENT...
-  TIME      milliseconds (12000) or m:ss:mmm (0:12:000)
+  TIME      milliseconds (12000), m:ss:mmm (0:12:000) or seconds with their unit (12s)
   KIND      Animate          effect start-offset duration target channel parameters...
                              (a channel outside 0-7 makes the command inert, and unchecked)
             EnableChannel    channel enable     (0 hides its effect, which then does not end; 1 shows it)
@@ -96,6 +97,8 @@ int dump(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-script"))
+        return 0;
     // The reference has no input file, so it is read before the compile and dump line.
     if (argc >= 2 && std::string(argv[1]) == "effects") {
         if (argc > 2) {

@@ -125,7 +125,7 @@ private:
         const std::string_view timeText = readToken();
         const std::optional<std::int32_t> time = parseDemoTimeText(timeText);
         if (!time) {
-            fail(timeAt, "\"" + std::string(timeText) + "\" is not a time (milliseconds or m:ss:mmm)");
+            fail(timeAt, "\"" + std::string(timeText) + "\" is not a time: use " + demoTimeForms);
         }
         command.time = *time;
         if (previousTime_ && command.time < *previousTime_) {

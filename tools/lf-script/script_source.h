@@ -3,7 +3,7 @@
 // `lf-script dump` prints back.
 //
 // One command per line:  TIME KIND ARGUMENT...
-//   TIME      milliseconds (12000, -40) or m:ss:mmm (0:12:000)
+//   TIME      milliseconds (12000, -40), m:ss:mmm (0:12:000) or seconds with their unit (12s)
 //   KIND      Animate, EnableChannel, EnableClear, SetTarget, EffectEvent, Script, or code:N
 //             for a record of any type code N (-128..255, stored as one byte)
 //   ARGUMENT  integer        42, -7, 0xFF8000 (hexadecimal up to 32 bits)

@@ -5,6 +5,7 @@
 #include "shader_syntax.h"
 #include "tool_command_line.h"
 #include "tool_files.h"
+#include "tool_version.h"
 
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,8 @@ int disassemble(const std::string& input, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    if (printVersionWhenAsked(argc, argv, "lf-shader"))
+        return 0;
     ToolCommandLine line;
     if (const std::optional<int> status = readToolCommandLine(
             argc, argv, "lf-shader", { "assemble", "disassemble" }, helpFor(argc, argv), line)) {

@@ -16,24 +16,10 @@ std::vector<std::string> words(const std::string& line)
     return result;
 }
 
-TEST(lf_capture_options, TimesInSecondsOrMinutesAndSeconds)
-{
-    const struct {
-        const char* text;
-        std::optional<double> seconds;
-    } cases[] = {
-        {"2", 2.0},        {"2.5", 2.5},     {"0", 0.0},     {"1:30", 90.0},   {"1:30.5", 90.5},
-        {"0:02.5", 2.5},   {"10:00", 600.0}, {"", {}},       {"-1", {}},       {"1:60", {}},
-        {"1:5", {}},       {"1:.5", {}},     {"two", {}},    {"2s", {}},       {":30", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseTime(c.text), c.seconds) << c.text;
-}
-
 TEST(lf_capture_options, OptionsBecomeFramesOfTheRun)
 {
     const ParsedCommandLine parsed =
-        parseCaptureCommandLine(words("show.run -o out.webm --fps 30 --size 320x240 --from 1.5 --to 0:02.5 --crf 28"));
+        parseCaptureCommandLine(words("show.run -o out.webm --fps 30 --size 320x240 --from 1.5s --to 0:02:500 --crf 28"));
     ASSERT_TRUE(parsed.options) << parsed.error;
     const CaptureOptions& o = *parsed.options;
     EXPECT_EQ(o.show, "show.run");
@@ -73,7 +59,8 @@ TEST(lf_capture_options, RefusalsSayWhatIsWrong)
         {"show.run -o out.mp4 --size 8194x8192", "--size 8194x8192: expected WIDTHxHEIGHT"},
         {"show.run -o out.mp4 --crf 64", "--crf 64: expected a whole number"},
         {"show.run -o out.mp4 --from x", "--from x: expected a time"},
-        {"show.run -o out.mp4 --from 2 --to 2", "--to must lie after --from"},
+        {"show.run -o out.mp4 --from 2s --to 2000", "--to must lie after --from"},
+        {"show.run -o out.mp4 --from 2.5", "--from 2.5: expected a time from 0 on"},
         {"show.run -o out.mp4 --speed 2", "unknown option --speed"},
         {"show.run other.run -o out.mp4", "one show only: show.run and other.run"},
     };

@@ -248,6 +248,11 @@ TEST_F(ContentCheck, BuildLeavesSourcesOutAndStoresTheMusicNameAlone)
     write("textures.json", R"({"Type": "TextureList"})");
     write("timeline.lfs", cleanTimeline);
     write("notes.json", "{}");  // no built form: packed as it is
+    // What lf-scene import writes beside room.scn for lf-props, and a model's import options.
+    write("room.scenes.json", R"({"Type": "SceneList"})");
+    write("room.textures.json", R"({"Type": "TextureList"})");
+    write("room.import.json", R"({"scale": 2})");
+    write("other.scenes.json", R"({"Type": "SceneList"})");  // no other.scn: packed as it is
     std::ofstream(dir / "player") << "#!/bin/sh\n";
     const fs::path show = dir / "show";
 
@@ -255,6 +260,9 @@ TEST_F(ContentCheck, BuildLeavesSourcesOutAndStoresTheMusicNameAlone)
     ASSERT_EQ(build.status, 0) << build.output;
     for (const char* line : {"lf-pack: textures.json left out: its built form is in the folder\n",
                              "lf-pack: timeline.lfs left out: its built form is in the folder\n",
+                             "lf-pack: room.scenes.json left out: its built form is in the folder\n",
+                             "lf-pack: room.textures.json left out: its built form is in the folder\n",
+                             "lf-pack: room.import.json left out: its built form is in the folder\n",
                              "lf-pack: music.txt: stored as \"song.wav\", without the spaces and line ends around it\n"})
         EXPECT_NE(build.output.find(line), std::string::npos) << line << build.output;
     EXPECT_EQ(build.output.find("warning"), std::string::npos) << "the trimmed name is no finding\n" << build.output;
@@ -264,7 +272,8 @@ TEST_F(ContentCheck, BuildLeavesSourcesOutAndStoresTheMusicNameAlone)
     std::set<std::string> packed;
     for (const auto& item : fs::directory_iterator(dir / "out"))
         packed.insert(item.path().filename().string());
-    EXPECT_EQ(packed, (std::set<std::string>{"credits.txt", "demo_script.bin", "music.txt", "notes.json", "room.scn",
+    EXPECT_EQ(packed, (std::set<std::string>{"credits.txt", "demo_script.bin", "music.txt", "notes.json",
+                                              "other.scenes.json", "room.scn",
                                               "room_floor.geo", "scenes.bin", "textures.bin", "wood.ppm"}));
     std::ifstream music(dir / "out/music.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(music), {}), "song.wav");

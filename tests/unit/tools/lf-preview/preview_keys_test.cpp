@@ -1,6 +1,7 @@
 // The preview's keys in a whole headless run on the virtual clock: key messages posted to the
 // show's window before the run are taken by the first pass, and the seeks they ask for move
-// demo time and the music together. Each case is a run of its own, from opening the display
+// demo time and the music together; Space, Esc, F5 and a click do what the help says, and
+// music.txt is read as a packed show holds it. Each case is a run of its own, from opening the display
 // to shutdown, on a show folder made here (a long fade and a ramp of music whose every sound
 // frame tells its position). A run registers the show's window class, which a process does
 // once, as the player does; so each run happens in a child process of its own.
@@ -8,6 +9,7 @@
 
 #include "audio/music_player.h"
 #include "display/display_context.h"
+#include "platform/win32/termination.h"
 #include "platform/win32/virtual_clock.h"
 #include "platform/win32/windows.h"
 #include "services/demo_clock.h"
@@ -20,9 +22,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,6 +42,7 @@ struct KeyCase {
     std::int32_t from;
     std::vector<std::pair<UINT, WPARAM>> keys;
     std::int32_t seekTarget;  // demo time the keys lead to
+    int pausedForMs = 0;      // when above 0, the run is asked to end (SIGTERM) once it has been paused this long
 };
 
 // Names the case in test output instead of a dump of its bytes.
@@ -77,24 +83,41 @@ protected:
 struct RunResult {
     std::int32_t last = -1;   // demo time of the last frame
     std::int32_t music = -1;  // the music's position at the end
+    char title[400] = {};     // the window's title at the end
 };
 
 // One preview run with the keys posted before it starts.
 RunResult runPreview(const KeyCase& c)
 {
     PreviewOptions options;
-    options.folder = "show";
+    options.show = "show";
     options.from = c.from;
+    options.width = 320;
+    options.height = 200;
+    options.windowed = true;
     CommandList commands;
     RunResult result;
-    if (!openDisplay({320, 200, true}))
+    if (!openDisplay(previewPlacement(options)))
         return result;
     for (const auto& [message, key] : c.keys)
         PostMessageA(displayContext->window, message, key, 0);
+    if (c.pausedForMs > 0) {
+        // A paused show presents no frames, so the frame limit never ends it. The watcher only
+        // reads the pause flag (set once by the first pass, which then draws its frame); a run
+        // that never pauses ends at the frame limit instead.
+        win32::installTerminationHandlers();
+        std::thread([&clock = demoClock(), after = c.pausedForMs] {
+            while (!clock.isPaused())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(after));
+            kill(getpid(), SIGTERM);
+        }).detach();
+    }
     {
         PreviewSession session(options, commands, demoClock());
         result.last = session.run();
         result.music = musicPlayer->position();
+        GetWindowTextA(displayContext->window, result.title, sizeof result.title);
     }
     shutDown(commands, result.last);
     return result;
@@ -124,9 +147,9 @@ RunResult runInChild(const KeyCase& c)
 TEST_P(PreviewKeysTest, SeeksMoveDemoTimeAndMusicTogether)
 {
     const KeyCase& c = GetParam();
-    const auto [last, music] = runInChild(c);
+    const auto [last, music, title] = runInChild(c);
     // The same show started at the seek's target, with no keys, for the frames it draws.
-    const auto [direct, directMusic] = runInChild(KeyCase{c.name, c.seekTarget, {}, c.seekTarget});
+    const auto [direct, directMusic, directTitle] = runInChild(KeyCase{c.name, c.seekTarget, {}, c.seekTarget});
     ASSERT_GE(direct, c.seekTarget);
     ASSERT_EQ(directMusic, direct + frameMs);
 
@@ -135,6 +158,55 @@ TEST_P(PreviewKeysTest, SeeksMoveDemoTimeAndMusicTogether)
     EXPECT_EQ(last, direct - frameMs);
     // The music has played on from the target to the end of the last frame's time.
     EXPECT_EQ(music, last + frameMs);
+}
+
+// Keys that do not seek: Space pauses the clock and the music, Esc quits after the pass that
+// took it, F5 reloads everything and plays on, and a click (a preview is an editor's window)
+// changes nothing.
+TEST_F(PreviewKeysTest, SpaceEscF5AndAClick)
+{
+    constexpr std::int32_t from = 5000;
+    const RunResult plain = runInChild(KeyCase{"plain", from, {}, from});
+    ASSERT_GT(plain.last, from + 30 * frameMs);
+    EXPECT_STREQ(plain.title, "lf-preview show: loaded");
+
+    // Paused from the first pass on for half a second of real time: demo time and music stand.
+    // (The first pass takes the key before it draws, so its frame is the only one.)
+    const RunResult paused = runInChild(KeyCase{"space", from, {{WM_KEYDOWN, VK_SPACE}}, from, 500});
+    EXPECT_EQ(paused.last, from);
+    EXPECT_LE(paused.music, from + frameMs);
+    EXPECT_GE(paused.music, from);
+
+    // Esc is taken at the start of the first pass, which then draws nothing.
+    const RunResult quit = runInChild(KeyCase{"esc", from, {{WM_CHAR, 27}}, from});
+    EXPECT_EQ(quit.last, -1);
+
+    const RunResult reloaded = runInChild(KeyCase{"f5", from, {{WM_KEYDOWN, VK_F1 + 4}}, from});
+    EXPECT_STREQ(reloaded.title, "lf-preview show: reloaded");
+    // The reload continues at the same time: the frame it drew again is all it costs.
+    EXPECT_EQ(reloaded.last, plain.last - frameMs);
+    EXPECT_EQ(reloaded.music, reloaded.last + frameMs);
+
+    const RunResult clicked = runInChild(KeyCase{"click", from, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}}, from});
+    EXPECT_EQ(clicked.last, plain.last);
+}
+
+// music.txt as an editor saves it, with a line end: the music plays as in the packed show,
+// which stores the name alone. A name that cannot be loaded is said in the title.
+TEST_F(PreviewKeysTest, MusicTxtWithALineEndPlaysAndMissingMusicIsSaid)
+{
+    std::ofstream("show/music.txt", std::ios::trunc) << "song.wav\r\n";
+    const RunResult played = runInChild(KeyCase{"lineEnd", 5000, {}, 5000});
+    ASSERT_GT(played.last, 5000);
+    EXPECT_EQ(played.music, played.last + frameMs);
+    EXPECT_STREQ(played.title, "lf-preview show: loaded");
+
+    std::ofstream("show/music.txt", std::ios::trunc) << "gone.wav\n";
+    const RunResult silent = runInChild(KeyCase{"missing", 5000, {}, 5000});
+    EXPECT_EQ(silent.music, -1);
+    EXPECT_EQ(std::string(silent.title),
+              "lf-preview show: loaded; music \"gone.wav\" not loaded (it is looked for in the current directory, " +
+                  fs::current_path().string() + "): playing without music");
 }
 
 INSTANTIATE_TEST_SUITE_P(

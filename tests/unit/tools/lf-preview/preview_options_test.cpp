@@ -12,7 +12,7 @@ TEST(PreviewOptions, EveryOptionIsRead)
 {
     const PreviewOptions options = readPreviewOptions(
         {"show", "--from", "0:12:000", "--to", "20000", "--loop", "--size", "1280x720", "--windowed"});
-    EXPECT_EQ(options.folder, "show");
+    EXPECT_EQ(options.show, "show");
     EXPECT_EQ(options.from, 12000);
     ASSERT_TRUE(options.to.has_value());
     EXPECT_EQ(*options.to, 20000);
@@ -34,8 +34,8 @@ TEST(PreviewOptions, MalformedLinesAreRefusedWithTheirArgument)
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {{}, "no show folder given"},
-        {{"a", "b"}, "more than one folder: a and b"},
+        {{}, "no show given (a content folder or a packed show)"},
+        {{"a", "b"}, "more than one show: a and b"},
         {{"show", "--from"}, "--from needs a value"},
         {{"show", "--from", "0:75:000"}, "--from 0:75:000: not a demo time"},
         {{"show", "--from", "-5"}, "--from -5: not a demo time"},

@@ -154,7 +154,7 @@ TEST(PropsJson, ErrorsNameTheJsonPath)
         {R"({"a": {"$controller": [[0, 1, "smooth"]]}})", "$.a[\"$controller\"][0][2]",
          "unknown curve \"smooth\" (bezier, hold, linear, hermite or 0..255)"},
         {R"({"a": {"$controller": [["1:75:000", 1]]}})", "$.a[\"$controller\"][0][0]",
-         "a time is milliseconds or \"m:ss:mmm\", not \"1:75:000\""},
+         "a time is milliseconds (12500), m:ss:mmm (0:12:500) or seconds with their unit (12.5s), not \"1:75:000\""},
         {R"({"a": {"$controller": [[0, "x"]]}})", "$.a[\"$controller\"][0][1]", "expected a number, found string"},
         {R"({"0": {"1": {"x": {}}, "2": false, "3": {"$int": "7"}}})", "$[\"0\"][\"3\"][\"$int\"]",
          "expected an integer, found string"},

@@ -50,9 +50,10 @@ protected:
         return runTool(LF_SCENE_PATH, "import " + path(model) + " -o " + path("out") + " " + options);
     }
 
-    // The imported scene as the player loads it: its files, scenes.bin from the pack JSON and
-    // the textures the import listed, in one show archive.
-    Scene& load(const std::string& name)
+    // The imported scene as the player loads it: its files, scenes.bin from the pack JSON (or
+    // from `sceneList` below the test's folder) and the textures the import listed, in one
+    // show archive.
+    Scene& load(const std::string& name, const std::string& sceneList = "")
     {
         std::vector<lftest::ShowFile> files;
         std::vector<lftest::TextureSpec> textures;
@@ -62,8 +63,8 @@ protected:
             if (entry.path().extension() == ".scn" || entry.path().extension() == ".geo")
                 files.push_back({ file, test::Bytes(bytes.begin(), bytes.end()) });
         }
-        const std::string list
-            = propertyTextFromJson(parseJsonText(readWholeFile(path("out/" + name + ".scenes.json"))));
+        const std::string list = propertyTextFromJson(parseJsonText(
+            readWholeFile(path(sceneList.empty() ? "out/" + name + ".scenes.json" : sceneList))));
         files.push_back({ "scenes.bin", test::Bytes(list.begin(), list.end()) });
         if (fs::exists(path("out/" + name + ".textures.json"))) {
             const nlohmann::json list = parseJsonText(readWholeFile(path("out/" + name + ".textures.json")));
@@ -330,6 +331,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImportedLights,
     [](const testing::TestParamInfo<SpotAndLantern>& info) {
         return std::string(info.param.file).substr(6) == "dae" ? std::string("Collada") : std::string("Gltf");
     });
+
+TEST_F(ImportedScene, ScenesJsonTakesEachImportsRecordWithDefaultParams)
+{
+    write("signpost.obj", testmodels::signpostObj());
+    write("signpost.mtl", testmodels::signpostMtl());
+    write("white.png", testmodels::pngPicture(0xFFFFFF));
+    write("quad.fbx", testmodels::tealQuadFbx());
+    const std::string list = path("out/scenes.json");
+
+    const ToolRun first = import("signpost.obj", "--scenes-json " + list);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find(list + ": \"signpost.scn\" written as a new scene list"), std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("next:\n  lf-props build " + list + " -o " + path("out/scenes.bin")),
+        std::string::npos)
+        << first.output;
+    const ToolRun second = import("quad.fbx", "--scenes-json " + list);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find(list + ": \"quad.scn\" merged into the scene list"), std::string::npos)
+        << second.output;
+    // The records went into the list, none beside the scenes.
+    EXPECT_FALSE(fs::exists(path("out/signpost.scenes.json")));
+    EXPECT_FALSE(fs::exists(path("out/quad.scenes.json")));
+
+    const nlohmann::json scenes = parseJsonText(readWholeFile(list));
+    EXPECT_EQ(scenes["Type"], "SceneList");
+    EXPECT_EQ(scenes["quad.scn"]["Params"]["fog_percentage"], 100);
+    EXPECT_TRUE(scenes["signpost.scn"].contains("Materials"));
+    Scene& scene = load("signpost", "out/scenes.json");
+    EXPECT_EQ(scene.params.fog_percentage, 100);
+    EXPECT_EQ(scene.params.bg_color, 0x00181820u);
+    EXPECT_EQ(scene.params.ambient_color, 0x00606060u);
+
+    // A file that is no scene list is left alone.
+    write("out/textures.json", "{\"Type\": \"TextureList\"}");
+    const ToolRun refused = import("quad.fbx", "--scenes-json " + path("out/textures.json"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find(path("out/textures.json") + ": not a scene list"), std::string::npos)
+        << refused.output;
+    EXPECT_EQ(readWholeFile(path("out/textures.json")), "{\"Type\": \"TextureList\"}");
+}
 
 TEST_F(ImportedScene, UnreadableModelGivesTheImportersMessageAndWritesNothing)
 {

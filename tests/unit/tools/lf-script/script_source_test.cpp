@@ -145,8 +145,8 @@ TEST(ScriptSource, ErrorsNameFileLineAndColumn)
 {
     const std::string longText = "0 Script \"" + std::string(maxTextArgumentLength + 1, 'x') + "\"";
     const ErrorCase cases[] = {
-        {"abc Script x", "show/timeline.txt:1:1: \"abc\" is not a time (milliseconds or m:ss:mmm)"},
-        {"\n  0:60:000 Script x", "show/timeline.txt:2:3: \"0:60:000\" is not a time (milliseconds or m:ss:mmm)"},
+        {"abc Script x", "show/timeline.txt:1:1: \"abc\" is not a time: use milliseconds (12500), m:ss:mmm (0:12:500) or seconds with their unit (12.5s)"},
+        {"\n  0:60:000 Script x", "show/timeline.txt:2:3: \"0:60:000\" is not a time: use milliseconds (12500), m:ss:mmm (0:12:500) or seconds with their unit (12.5s)"},
         {"100", "show/timeline.txt:1:4: a command kind must follow the time"},
         {"100 # nothing", "show/timeline.txt:1:5: a command kind must follow the time"},
         {"100 Jump 1", "show/timeline.txt:1:5: unknown command kind \"Jump\" (Animate, EnableChannel, EnableClear, "
