@@ -32,37 +32,42 @@ constexpr EffectParameter blurParameters[] = {
     declareParameter<&BlurParameters::source, F::PictureName>("source",
         "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-4); "
         "an unknown name draws nothing"),
-    declareParameter<&BlurParameters::intermediateTarget, F::Integer>("intermediate target",
+    declareParameter<&BlurParameters::intermediateTarget, F::RenderTarget>("intermediate target",
         "render target 1-4 (of targets.json) that holds the horizontal pass; best the size of the "
         "effect's target; 0 is wrong: the pass would land on the screen and the vertical pass "
         "would read nothing"),
     declareParameter<&BlurParameters::radius, F::Controller>("radius",
-        "blur radius in pixels over the effect's elapsed time; 0 or less draws a plain copy of the "
-        "source"),
+        "the distance between neighbouring taps in pixels over the effect's elapsed time, so the blur "
+        "reaches 4 x radius to either side (1-2 is soft; 6 smears a 320 x 180 picture to blobs); 0 or "
+        "less draws a plain copy of the source"),
 };
 
 constexpr EffectParameter crossFadeParameters[] = {
-    declareParameter<&CrossFadeParameters::sourceTarget, F::Integer>("source target",
+    declareParameter<&CrossFadeParameters::sourceTarget, F::RenderTarget>("source target",
         "render target 1-4 (of targets.json) whose picture is laid over the effect's target, "
         "stretched over its whole viewport"),
     declareParameter<&CrossFadeParameters::blendMode, F::Integer>("blend mode",
         "how the source meets the picture beneath, with opacity a: " LF_ALPHA_BLEND_MODES
-        "; 0 or above 6 keeps whatever blending the frame last set, so use 1-6"),
+        "; 0 or above 6 keeps whatever blending the frame last set, so use 1-6",
+        {.range = IntegerRange{1, 6}}),
     declareParameter<&CrossFadeParameters::opacity, F::Controller>("opacity",
         "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 leaves the picture beneath, "
         "1 the full source"),
 };
 
 constexpr EffectParameter deformTargetParameters[] = {
-    declareParameter<&DeformTargetParameters::sourceTarget, F::Integer>("source target",
+    declareParameter<&DeformTargetParameters::sourceTarget, F::RenderTarget>("source target",
         "render target 1-4 (of targets.json) whose picture is redrawn through the grid"),
     declareParameter<&DeformTargetParameters::mode, F::Integer>("mode",
         "0 waves (sideways and up-down sine waves), 1 ripple (rings from the centre), 2 twirl "
         "(turns the centre, edges fixed), 3 lens (bulges the centre); any other value draws the grid "
         "undeformed"),
     declareParameter<&DeformTargetParameters::columns, F::Integer>("columns",
-        "grid vertices per row, at least 2 (rows follow from the viewport's aspect, e.g. 16 columns "
-        "on 640 x 480 give 11 rows); more columns, smoother curves"),
+        "grid vertices per row; the rows are the columns divided by the target's aspect, rounded down "
+        "(16 columns on 640 x 480 give 11 rows), and the grid draws nothing with fewer than 2 columns "
+        "or rows (so at least 3 columns on a 4:3 picture, 4 on 16:9) or above 65 536 vertices; more "
+        "columns, smoother curves",
+        {.range = IntegerRange{2}}),
     declareParameter<&DeformTargetParameters::scale, F::Float>("scale",
         "multiplies the amplitude curve into the amplitude"),
     declareParameter<&DeformTargetParameters::amplitude, F::Controller>("amplitude",
@@ -98,7 +103,8 @@ constexpr EffectParameter imageParameters[] = {
         "stretched); an unknown name draws an untextured quad"),
     declareParameter<&ImageParameters::blendMode, F::Integer>("blend mode",
         "0 opaque (the picture replaces what is beneath; opacity unused), or with opacity "
-        "a: " LF_ALPHA_BLEND_MODES),
+        "a: " LF_ALPHA_BLEND_MODES,
+        {.range = IntegerRange{0, 6}}),
     declareParameter<&ImageParameters::opacity, F::Controller>("opacity",
         "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 draws nothing, 1 the "
         "picture weighted by its own alpha; read only when the blend mode is not 0"),
@@ -110,7 +116,9 @@ constexpr EffectParameter radialBlurParameters[] = {
         "area is used)"),
     declareParameter<&RadialBlurParameters::blendMode, F::Integer>("blend mode",
         "how the copies combine, the modes 1-6 of Image and CrossFade but each copy weighted by its "
-        "own colour instead of an opacity (1 add brightens with each copy)"),
+        "own colour instead of an opacity (1 add brightens with each copy); 0 or above 6 keeps "
+        "whatever blending the frame last set",
+        {.range = IntegerRange{1, 6}}),
     declareParameter<&RadialBlurParameters::blendFirst, F::Integer>("blend first",
         "1: the first, unzoomed copy is blended over the target too; 0: it replaces the target's "
         "picture"),
@@ -124,13 +132,15 @@ constexpr EffectParameter radialBlurParameters[] = {
     declareParameter<&RadialBlurParameters::centreY, F::Controller>("centre y",
         "centre of zoom and spin down the picture over elapsed time, 0.0-1.0 (0.5 the middle)"),
     declareParameter<&RadialBlurParameters::spin, F::Controller>("spin",
-        "turn of the last copy in degrees over elapsed time; 0 a plain zoom blur"),
+        "turn of the last copy in degrees over elapsed time; 0 a plain zoom blur; on a target that "
+        "is not square the turn also stretches the copies, by the square of the target's aspect"),
 };
 
 constexpr EffectParameter scrollParameters[] = {
     declareParameter<&ScrollParameters::textFile, F::FileName>("text file",
-        "a text file of the show, lines ended by CR, LF or CR LF, each centred; a missing file "
-        "shows nothing"),
+        "a text file of the show in Windows-1250 (UTF-8 accents come out as other letters), lines "
+        "ended by CR, LF or CR LF, each centred; the first Scroll to name a file takes it, so a file "
+        "serves one Scroll only: a second Scroll naming it shows nothing, as does a missing file"),
     declareParameter<&ScrollParameters::speed, F::Integer>("speed",
         "scroll speed in page pixels per second; a page is 512 pixels high and about one page fills "
         "the view"),
@@ -144,10 +154,11 @@ constexpr EffectParameter stencilWorksParameters[] = {
         "4 unmarked, 5 toggled. With a mask and a mode other than 0 the marks are first set from "
         "it, marked where the mask's alpha is below the threshold, so 1 shows where the mask "
         "reaches the threshold and 2 where it does not; without a mask 3 and 5 first unmark the "
-        "whole viewport"),
+        "whole viewport; other modes do nothing",
+        {.range = IntegerRange{0, 5}}),
     declareParameter<&StencilWorksParameters::mask, F::PictureName>("mask",
         "a name of the texture list whose alpha channel is the mask, or \"\" for no mask",
-        true),
+        {.mayBeEmpty = true}),
     declareParameter<&StencilWorksParameters::threshold, F::Controller>("threshold",
         "mask alpha threshold over elapsed time, clamped to 0.0-1.0: texels whose alpha is at least "
         "the threshold pass, so 0 lets the whole viewport pass and 1 only fully opaque texels"),
@@ -158,10 +169,10 @@ constexpr EffectParameter stencilWorksParameters[] = {
 constexpr EffectKindInfo catalogue[] = {
     {"Blur",
      "Draws a blurred copy of a picture into the target: a horizontal pass into an intermediate "
-     "render target, then a vertical pass into the effect's target, nine taps each, with an "
-     "animated radius.",
+     "render target, then a vertical pass into the effect's target, nine taps each, an animated "
+     "`radius` pixels apart: it reaches 4 x radius to either side.",
      blurParameters,
-     R"(0:12:000  Animate  Blur  0 3000 1 5  "backdrop.jpg" 3 {"$controller": [[0, 0.0], [3000, 6.0]]})"},
+     R"(0:12:000  Animate  Blur  0 3000 1 5  "backdrop.jpg" 3 {"$controller": [[0, 0.0], [3000, 2.0]]})"},
     {"CrossFade",
      "Lays the picture of another render target over the effect's target with an animated "
      "opacity and a blend mode: how a scene drawn off-screen reaches the screen, fades in, or is "
@@ -230,6 +241,7 @@ std::string_view parameterFormName(ParameterForm form)
 {
     switch (form) {
     case ParameterForm::Integer: return "integer";
+    case ParameterForm::RenderTarget: return "render target";
     case ParameterForm::Float: return "number";
     case ParameterForm::Colour: return "colour";
     case ParameterForm::Text: return "text";
@@ -246,6 +258,7 @@ void storeParameter(ParameterForm form, void* field, const CommandArgument& argu
 {
     switch (form) {
     case ParameterForm::Integer:
+    case ParameterForm::RenderTarget:
         *static_cast<std::int32_t*>(field) = argument.intValue;
         return;
     case ParameterForm::Float:

@@ -10,6 +10,8 @@
 #include "timeline/command_argument.h"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -22,6 +24,7 @@ enum class ParameterForm {
     Float,       // a number; the player reads the float form
     Colour,      // an integer holding 0xAARRGGBB
     Text,        // free text
+    RenderTarget, // an integer: a render target, 0 the screen or a slot targets.bin creates
     PictureName, // text: a name in the texture list (or "<Target N>")
     SceneName,   // text: a scene name in the scene list
     FileName,    // text: a file of the show's archive
@@ -33,19 +36,31 @@ enum class ParameterForm {
 // argument, a colour's bits, or the controller read from the text.
 template <ParameterForm form>
 using ParameterField = std::conditional_t<
-    form == ParameterForm::Integer, std::int32_t,
+    form == ParameterForm::Integer || form == ParameterForm::RenderTarget, std::int32_t,
     std::conditional_t<form == ParameterForm::Float, float,
                        std::conditional_t<form == ParameterForm::Colour, std::uint32_t,
                                           std::conditional_t<form == ParameterForm::Controller, Controller1D,
                                                              std::string>>>>;
+
+// The values an integer parameter is documented for, both ends included.
+struct IntegerRange {
+    std::int32_t lowest;
+    std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+};
+
+struct ParameterOptions {
+    // An empty text is a meaningful value here (StencilWorks' "" = no mask), not a missing name.
+    bool mayBeEmpty = false;
+    std::optional<IntegerRange> range = std::nullopt;
+};
 
 struct EffectParameter {
     std::string_view name;
     ParameterForm form;
     // Unit, range and what the values mean, e.g. "0 = opaque, 1-6 blend modes".
     std::string_view meaning;
-    // An empty text is a meaningful value here (StencilWorks' "" = no mask), not a missing name.
     bool mayBeEmpty;
+    std::optional<IntegerRange> range;
     // The parameter structure the field belongs to (structureTag), and the field itself, a
     // ParameterField<form>, found in a structure of that type.
     const void* structure;
@@ -78,12 +93,13 @@ void* fieldOf(void* parameters)
 // A parameter of the form that fills `member`; a field of another type than the form's does
 // not compile.
 template <auto member, ParameterForm form>
-constexpr EffectParameter declareParameter(std::string_view name, std::string_view meaning, bool mayBeEmpty = false)
+constexpr EffectParameter declareParameter(std::string_view name, std::string_view meaning,
+                                           ParameterOptions options = {})
 {
     using Member = effect_catalogue_detail::MemberOf<decltype(member)>;
     static_assert(std::is_same_v<typename Member::FieldType, ParameterField<form>>,
                   "the field's type is not the one its form fills");
-    return {name, form, meaning, mayBeEmpty, &structureTag<typename Member::StructureType>,
+    return {name, form, meaning, options.mayBeEmpty, options.range, &structureTag<typename Member::StructureType>,
             &effect_catalogue_detail::fieldOf<member>};
 }
 

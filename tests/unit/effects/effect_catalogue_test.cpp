@@ -58,6 +58,7 @@ std::string fieldText(ParameterForm form, void* field)
 {
     switch (form) {
     case ParameterForm::Integer:
+    case ParameterForm::RenderTarget:
         return std::to_string(*static_cast<std::int32_t*>(field));
     case ParameterForm::Colour:
         return std::to_string(*static_cast<std::uint32_t*>(field));
@@ -79,6 +80,7 @@ std::string writtenText(ParameterForm form, const std::string& word)
 {
     switch (form) {
     case ParameterForm::Integer:
+    case ParameterForm::RenderTarget:
         return std::to_string(std::stoi(word, nullptr, 0));
     case ParameterForm::Colour:
         return std::to_string(std::stoul(word, nullptr, 16));
