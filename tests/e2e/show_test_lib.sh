@@ -58,9 +58,9 @@ expect_no_error_log() {
     [ ! -e error_log.txt ] || fail "error_log.txt written although no call failed: $(tr -d '\r' <error_log.txt | tail -n 3)"
 }
 
-# Packs a content folder onto the player as ./show.
+# Packs a content folder onto the player as ./show; further options go to lf-pack build.
 pack() {
-    "$LF_PACK" build "$1" --player "$LF_PLAYER" -o show --quiet || fail "lf-pack failed"
+    "$LF_PACK" build "$1" --player "$LF_PLAYER" -o show --quiet "${@:2}" || fail "lf-pack failed"
 }
 
 # content/demo_script.bin from timeline text (lf-script's form).
