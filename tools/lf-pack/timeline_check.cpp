@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string rangeText(const IntegerRange& range)
-{
-    if (range.highest == std::numeric_limits<std::int32_t>::max())
-        return "its range, " + std::to_string(range.lowest) + " or more";
-    return "its range, " + std::to_string(range.lowest) + "-" + std::to_string(range.highest);
-}
-
 const std::string scriptFile = "demo_script.bin";
 // The type code of Animate records; their first five arguments (effect kind, start offset,
 // duration, render target, channel) precede the effect's parameters.
@@ -36,6 +29,13 @@ constexpr std::size_t channelArgument = 4;
 constexpr std::size_t effectParametersStart = 5;
 // A DeformTarget grid draws nothing beyond the vertices 16-bit indices reach.
 constexpr std::int64_t maxGridVertices = 65536;
+
+std::string rangeText(const IntegerRange& range)
+{
+    if (range.highest == std::numeric_limits<std::int32_t>::max())
+        return "its range, " + std::to_string(range.lowest) + " or more";
+    return "its range, " + std::to_string(range.lowest) + "-" + std::to_string(range.highest);
+}
 
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
@@ -99,6 +99,18 @@ struct TimelineState {
     std::map<std::string, std::size_t> scrollFiles;
 };
 
+// The continuation bytes that follow a UTF-8 lead byte; 0 for a byte that leads nothing.
+std::size_t continuationBytes(std::uint8_t lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 1;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 2;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 3;
+    return 0;
+}
+
 // Bytes of a text above 0x7F that read as UTF-8: the scroller draws Windows-1250, where each
 // of those bytes is a letter of its own. The line of the first such character, or none.
 std::optional<std::size_t> utf8Line(const std::vector<std::uint8_t>& text)
@@ -108,9 +120,7 @@ std::optional<std::size_t> utf8Line(const std::vector<std::uint8_t>& text)
         const std::uint8_t byte = text[i];
         if (byte == '\n')
             ++line;
-        const std::size_t following = byte >= 0xC2 && byte <= 0xDF ? 1 : byte >= 0xE0 && byte <= 0xEF ? 2
-                                    : byte >= 0xF0 && byte <= 0xF4                  ? 3
-                                                                                    : 0;
+        const std::size_t following = continuationBytes(byte);
         if (following == 0 || i + following >= text.size())
             continue;
         bool continued = true;
@@ -236,10 +246,13 @@ void checkAnimate(std::size_t number, std::int32_t time, const CommandArguments&
         std::vector<std::string> names;
         for (const EffectKindInfo& info : effectCatalogue())
             names.emplace_back(info.name);
-        // The player stops with "Unsupported effect".
-        state.findings.fatal(scriptFile, where,
-                             "effect kind " + quotedName(kindName) + " is not one the player knows" +
-                                 didYouMean(kindName, names));
+        const std::string problem =
+            "effect kind " + quotedName(kindName) + " is not one the player knows" + didYouMean(kindName, names);
+        // The player stops with "Unsupported effect" unless the Animate is inert.
+        if (inert)
+            state.findings.error(scriptFile, where, problem);
+        else
+            state.findings.fatal(scriptFile, where, problem);
         return;
     }
     const std::int32_t target = argumentAt(arguments, targetArgument).intValue;
@@ -256,9 +269,12 @@ void checkAnimate(std::size_t number, std::int32_t time, const CommandArguments&
             continue; // checked with the Scroll below
         const std::string problem = parameterProblem(parameter, value, state);
         if (problem.empty()) {
-            if (parameter.form == ParameterForm::Controller)
+            if (parameter.form == ParameterForm::Description)
+                checkControllers(value.text, scriptFile, place, state.findings);
+            if (parameter.form == ParameterForm::Controller || parameter.form == ParameterForm::Description)
                 checkInlineDescription(value.text, place, state.findings);
-        } else if (parameter.form == ParameterForm::SceneName) {
+        } else if (parameter.form == ParameterForm::SceneName && !inert) {
+            // The player stops with "Scene ... not found".
             state.findings.fatal(scriptFile, place, problem);
         } else {
             state.findings.error(scriptFile, place, problem);
