@@ -12,7 +12,7 @@
 #include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

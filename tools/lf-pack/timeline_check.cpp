@@ -7,7 +7,7 @@
 #include "effects/effect_parameters.h"
 #include "props_json.h"
 #include "script_source.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 #include "timeline/command_record.h"
 #include "timeline/script_frames.h"
 #include "tool_files.h"
