@@ -7,7 +7,9 @@
 // less makes the effect a plain copy of the source.
 #include "anim/controller_1d.h"
 #include "display/display_context.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
 #include "services/singletons.h"
@@ -231,15 +233,12 @@ void bindToStages(IDirect3DBaseTexture8* texture, int stages)
 
 class Blur final : public Effect {
 public:
-    explicit Blur(const CommandArguments& parameters)
-        : sourceName(argumentAt(parameters, 0).text), intermediate(argumentAt(parameters, 1).intValue)
-    {
-        radius.readProps(argumentAt(parameters, 2).text);
-    }
+    explicit Blur(const CommandArguments& arguments) : parameters(readParameters<BlurParameters>(arguments)) {}
 
     void render(std::int32_t elapsed) override
     {
-        const TextureEntry* source = textureLibrary ? textureLibrary->find(sourceName) : nullptr;
+        const std::int32_t intermediate = parameters.intermediateTarget;
+        const TextureEntry* source = textureLibrary ? textureLibrary->find(parameters.source) : nullptr;
         if (!source || !source->texture)
             return;
         const auto destination = targetViewportRect(target);
@@ -267,7 +266,7 @@ public:
         const int stages = states.stageCount();
         bindToStages(source->texture, stages);
 
-        const float r = radius.evaluate(elapsed);
+        const float r = parameters.radius.evaluate(elapsed);
         if (!(r > 0.0f)) {
             targets.selectTarget(std::size_t(target), 0, false, false);
             quadB.setCoordinates(0, sourceExtent.u, sourceExtent.v, 0.0f, 0.0f);
@@ -299,20 +298,19 @@ private:
     // digit before the name's closing character.
     TextureFraction sourceFraction() const
     {
-        if (sourceName.size() < 2 || sourceName[0] != '<')
+        const std::string& name = parameters.source;
+        if (name.size() < 2 || name[0] != '<')
             return {1.0f, 1.0f};
-        const int slot = sourceName[sourceName.size() - 2] - '0';
+        const int slot = name[name.size() - 2] - '0';
         if (slot < 0 || slot > 9 || std::size_t(slot) >= renderTargetLibrary->count())
             return {1.0f, 1.0f};
         return renderTargetLibrary->textureFraction(std::size_t(slot));
     }
 
-    std::string sourceName;
-    std::int32_t intermediate;
-    Controller1D radius{0.0f};
+    BlurParameters parameters;
     BlurQuad quadA, quadB;
 };
 
-const RegisteredKind<Blur> kind{"Blur"};
+const RegisteredKind<Blur> kind{BlurParameters::kindName};
 
 }  // namespace

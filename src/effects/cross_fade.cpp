@@ -2,7 +2,9 @@
 // animated opacity and a blend mode, to fade, add or subtract one picture over another.
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "services/singletons.h"
 #include "timeline/effect.h"
@@ -38,14 +40,15 @@ class CrossFadeStates final : public SharedStates<CrossFadeStates> {
 
 class CrossFade final : public Effect {
 public:
-    explicit CrossFade(const CommandArguments& parameters)
-        : source(argumentAt(parameters, 0).intValue), mode(argumentAt(parameters, 1).intValue)
+    explicit CrossFade(const CommandArguments& arguments)
+        : parameters(readParameters<CrossFadeParameters>(arguments))
     {
-        opacity.readProps(argumentAt(parameters, 2).text);
     }
 
     void render(std::int32_t elapsed) override
     {
+        const std::int32_t source = parameters.sourceTarget;
+        const std::int32_t mode = parameters.blendMode;
         const auto rect = targetViewportRect(target);
         // A source that names no slot is never read: the frame is skipped.
         if (!rect || !targetViewportRect(source))
@@ -57,7 +60,7 @@ public:
         const std::array<TexturedScreenVertex, 4> quad = texturedQuad(*rect, extent.u, extent.v);
 
         CrossFadeStates::instance().apply(0);
-        const float alpha = clampUnit(opacity.evaluate(elapsed));
+        const float alpha = clampUnit(parameters.opacity.evaluate(elapsed));
         const DWORD factor = static_cast<DWORD>(alpha * 255.0f) << 24;
         d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
         setBlendMode(true, mode);
@@ -69,11 +72,9 @@ public:
     }
 
 private:
-    std::int32_t source;
-    std::int32_t mode;
-    Controller1D opacity{0.0f};
+    CrossFadeParameters parameters;
 };
 
-const RegisteredKind<CrossFade> kind{"CrossFade"};
+const RegisteredKind<CrossFade> kind{CrossFadeParameters::kindName};
 
 }  // namespace

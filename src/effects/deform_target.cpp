@@ -6,7 +6,9 @@
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
 #include "effects/deform_grid.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "services/singletons.h"
 #include "timeline/effect.h"
@@ -37,22 +39,22 @@ class DeformTargetStates final : public SharedStates<DeformTargetStates> {
 
 class DeformTarget final : public Effect {
 public:
-    explicit DeformTarget(const CommandArguments& parameters)
-        : source(argumentAt(parameters, 0).intValue), scale(argumentAt(parameters, 3).floatValue)
+    explicit DeformTarget(const CommandArguments& arguments)
+        : parameters(readParameters<DeformTargetParameters>(arguments))
     {
-        shape.mode = argumentAt(parameters, 1).intValue;
-        shape.columns = argumentAt(parameters, 2).intValue;
-        shape.period = argumentAt(parameters, 5).intValue;
-        shape.wavelength = argumentAt(parameters, 6).floatValue;
-        shape.phaseX = argumentAt(parameters, 7).floatValue;
-        shape.phaseY = argumentAt(parameters, 8).floatValue;
-        amplitude.readProps(argumentAt(parameters, 4).text);
+        shape.mode = parameters.mode;
+        shape.columns = parameters.columns;
+        shape.period = parameters.period;
+        shape.wavelength = parameters.wavelength;
+        shape.phaseX = parameters.phaseX;
+        shape.phaseY = parameters.phaseY;
     }
 
     void render(std::int32_t elapsed) override
     {
         // Neither index may be read when it names no slot, and a source without a texture has
         // no picture to deform: such frames are skipped.
+        const std::int32_t source = parameters.sourceTarget;
         if (!targetViewportRect(target) || !targetViewportRect(source))
             return;
         RenderTargetLibrary& targets = *renderTargetLibrary;
@@ -61,7 +63,7 @@ public:
             return;
         targets.selectTarget(std::size_t(target), 0, false, false);
 
-        const float a = amplitude.evaluate(elapsed) * scale;
+        const float a = parameters.amplitude.evaluate(elapsed) * parameters.scale;
         const TextureFraction extent{float(picture.viewport.Width) / float(picture.width),
                                      float(picture.viewport.Height) / float(picture.height)};
         if (!grid.build(shape, targets.entry(std::size_t(target)).viewport, extent, a, elapsed))
@@ -76,13 +78,11 @@ public:
     }
 
 private:
-    std::int32_t source;
-    float scale;
+    DeformTargetParameters parameters;
     DeformShape shape;
-    Controller1D amplitude{0.0f};
     DeformGrid grid;
 };
 
-const RegisteredKind<DeformTarget> kind{"DeformTarget"};
+const RegisteredKind<DeformTarget> kind{DeformTargetParameters::kindName};
 
 }  // namespace

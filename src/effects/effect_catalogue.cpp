@@ -1,10 +1,12 @@
 #include "effects/effect_catalogue.h"
 
+#include "effects/effect_parameters.h"
+
 #include <algorithm>
 
-// Each kind's parameter list follows the positions its constructor reads with argumentAt; the
-// meanings follow what its render does with them. The unit test against the registry keeps
-// the set of names honest; these texts are kept honest by reading the kinds beside them.
+// Each kind's parameters in the order the Animate gives them, each filling the field of the
+// kind's structure that its effect reads; the meanings follow what the effect's render does
+// with them.
 namespace {
 
 using F = ParameterForm;
@@ -18,127 +20,148 @@ using F = ParameterForm;
     "dropped)"
 
 constexpr EffectParameter sceneParameters[] = {
-    {"scene", F::SceneName,
-     "the scene file's name as a key of the scene list, scenes.json (e.g. \"hall.scn\"), exact and "
-     "case-sensitive; "
-     "an unknown name stops the show at start-up"},
-    {"camera", F::Integer,
-     "index of the scene's camera to look through, from 0; an index the scene lacks means camera 0"},
+    declareParameter<&SceneParameters::scene, F::SceneName>("scene",
+        "the scene file's name as a key of the scene list, scenes.json (e.g. \"hall.scn\"), exact and "
+        "case-sensitive; "
+        "an unknown name stops the show at start-up"),
+    declareParameter<&SceneParameters::camera, F::Integer>("camera",
+        "index of the scene's camera to look through, from 0; an index the scene lacks means camera 0"),
 };
 
 constexpr EffectParameter blurParameters[] = {
-    {"source", F::PictureName,
-     "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-4); "
-     "an unknown name draws nothing"},
-    {"intermediate target", F::Integer,
-     "render target 1-4 (of targets.json) that holds the horizontal pass; best the size of the "
-     "effect's target; 0 is wrong: the pass would land on the screen and the vertical pass "
-     "would read nothing"},
-    {"radius", F::Controller,
-     "blur radius in pixels over the effect's elapsed time; 0 or less draws a plain copy of the "
-     "source"},
+    declareParameter<&BlurParameters::source, F::PictureName>("source",
+        "the picture to blur: a name of the texture list, or \"<Target N>\" for render target N (1-4); "
+        "an unknown name draws nothing"),
+    declareParameter<&BlurParameters::intermediateTarget, F::RenderTarget>("intermediate target",
+        "render target 1-4 (of targets.json) that holds the horizontal pass; best the size of the "
+        "effect's target; 0 is wrong: the pass would land on the screen and the vertical pass "
+        "would read nothing"),
+    declareParameter<&BlurParameters::radius, F::Controller>("radius",
+        "the distance between neighbouring taps in pixels over the effect's elapsed time, so the blur "
+        "reaches 4 x radius to either side (1-2 is soft; 6 smears a 320 x 180 picture to blobs); 0 or "
+        "less draws a plain copy of the source"),
 };
 
 constexpr EffectParameter crossFadeParameters[] = {
-    {"source target", F::Integer,
-     "render target 1-4 (of targets.json) whose picture is laid over the effect's target, "
-     "stretched over its whole viewport"},
-    {"blend mode", F::Integer,
-     "how the source meets the picture beneath, with opacity a: " LF_ALPHA_BLEND_MODES
-     "; 0 or above 6 keeps whatever blending the frame last set, so use 1-6"},
-    {"opacity", F::Controller,
-     "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 leaves the picture beneath, "
-     "1 the full source"},
+    declareParameter<&CrossFadeParameters::sourceTarget, F::RenderTarget>("source target",
+        "render target 1-4 (of targets.json) whose picture is laid over the effect's target, "
+        "stretched over its whole viewport"),
+    declareParameter<&CrossFadeParameters::blendMode, F::Integer>("blend mode",
+        "how the source meets the picture beneath, with opacity a: " LF_ALPHA_BLEND_MODES
+        "; 0 or above 6 keeps whatever blending the frame last set, so use 1-6",
+        {.range = IntegerRange{1, 6}}),
+    declareParameter<&CrossFadeParameters::opacity, F::Controller>("opacity",
+        "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 leaves the picture beneath, "
+        "1 the full source"),
 };
 
 constexpr EffectParameter deformTargetParameters[] = {
-    {"source target", F::Integer,
-     "render target 1-4 (of targets.json) whose picture is redrawn through the grid"},
-    {"mode", F::Integer,
-     "0 waves (sideways and up-down sine waves), 1 ripple (rings from the centre), 2 twirl "
-     "(turns the centre, edges fixed), 3 lens (bulges the centre); any other value draws the grid "
-     "undeformed"},
-    {"columns", F::Integer,
-     "grid vertices per row, at least 2 (rows follow from the viewport's aspect, e.g. 16 columns "
-     "on 640 x 480 give 11 rows); more columns, smoother curves"},
-    {"scale", F::Float, "multiplies the amplitude curve into the amplitude"},
-    {"amplitude", F::Controller,
-     "amplitude over elapsed time, times scale: for waves, ripple and lens a displacement in "
-     "viewport widths (0.01 is gentle; 0 leaves the picture undistorted), for the twirl the turn "
-     "of the centre in degrees"},
-    {"period", F::Integer, "milliseconds per full cycle of the waves' and ripple's movement; not 0"},
-    {"wavelength", F::Float,
-     "length of one wave as a fraction of the viewport (1.0 about one wave across the picture); not 0"},
-    {"phase x", F::Float, "phase added to the sideways wave, in radians (mode 0)"},
-    {"phase y", F::Float, "phase added to the up-down wave, in radians (mode 0)"},
+    declareParameter<&DeformTargetParameters::sourceTarget, F::RenderTarget>("source target",
+        "render target 1-4 (of targets.json) whose picture is redrawn through the grid"),
+    declareParameter<&DeformTargetParameters::mode, F::Integer>("mode",
+        "0 waves (sideways and up-down sine waves), 1 ripple (rings from the centre), 2 twirl "
+        "(turns the centre, edges fixed), 3 lens (bulges the centre); any other value draws the grid "
+        "undeformed"),
+    declareParameter<&DeformTargetParameters::columns, F::Integer>("columns",
+        "grid vertices per row; the rows are the columns divided by the target's aspect, rounded down "
+        "(16 columns on 640 x 480 give 11 rows), and the grid draws nothing with fewer than 2 columns "
+        "or rows (so at least 3 columns on a 4:3 picture, 4 on 16:9) or above 65 536 vertices; more "
+        "columns, smoother curves",
+        {.range = IntegerRange{2}}),
+    declareParameter<&DeformTargetParameters::scale, F::Float>("scale",
+        "multiplies the amplitude curve into the amplitude"),
+    declareParameter<&DeformTargetParameters::amplitude, F::Controller>("amplitude",
+        "amplitude over elapsed time, times scale: for waves, ripple and lens a displacement in "
+        "viewport widths (0.01 is gentle; 0 leaves the picture undistorted), for the twirl the turn "
+        "of the centre in degrees"),
+    declareParameter<&DeformTargetParameters::period, F::Integer>("period",
+        "milliseconds per full cycle of the waves' and ripple's movement; not 0"),
+    declareParameter<&DeformTargetParameters::wavelength, F::Float>("wavelength",
+        "length of one wave as a fraction of the viewport (1.0 about one wave across the picture); not 0"),
+    declareParameter<&DeformTargetParameters::phaseX, F::Float>("phase x",
+        "phase added to the sideways wave, in radians (mode 0)"),
+    declareParameter<&DeformTargetParameters::phaseY, F::Float>("phase y",
+        "phase added to the up-down wave, in radians (mode 0)"),
 };
 
 constexpr EffectParameter fadeParameters[] = {
-    {"colour", F::Colour, "the flat colour as 0xRRGGBB; keep the top byte 0"},
-    {"visibility", F::Controller,
-     "how much of the picture beneath shows over the effect's elapsed time, clamped to 0.0-1.0: "
-     "0 only the colour, 0.5 half and half, 1 the picture unchanged"},
+    declareParameter<&FadeParameters::colour, F::Colour>("colour",
+        "the flat colour as 0xRRGGBB; keep the top byte 0"),
+    declareParameter<&FadeParameters::visibility, F::Controller>("visibility",
+        "how much of the picture beneath shows over the effect's elapsed time, clamped to 0.0-1.0: "
+        "0 only the colour, 0.5 half and half, 1 the picture unchanged"),
 };
 
 constexpr EffectParameter frameParameters[] = {
-    {"colour", F::Colour, "outline colour as 0xAARRGGBB; the alpha byte has no effect"},
+    declareParameter<&FrameParameters::colour, F::Colour>("colour",
+        "outline colour as 0xAARRGGBB; the alpha byte has no effect"),
 };
 
 constexpr EffectParameter imageParameters[] = {
-    {"picture", F::PictureName,
-     "a name of the texture list, or \"<Target N>\" for render target N (the whole texture is "
-     "stretched); an unknown name draws an untextured quad"},
-    {"blend mode", F::Integer,
-     "0 opaque (the picture replaces what is beneath; opacity unused), or with opacity "
-     "a: " LF_ALPHA_BLEND_MODES},
-    {"opacity", F::Controller,
-     "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 draws nothing, 1 the "
-     "picture weighted by its own alpha; read only when the blend mode is not 0"},
+    declareParameter<&ImageParameters::picture, F::PictureName>("picture",
+        "a name of the texture list, or \"<Target N>\" for render target N (the whole texture is "
+        "stretched); an unknown name draws an untextured quad"),
+    declareParameter<&ImageParameters::blendMode, F::Integer>("blend mode",
+        "0 opaque (the picture replaces what is beneath; opacity unused), or with opacity "
+        "a: " LF_ALPHA_BLEND_MODES,
+        {.range = IntegerRange{0, 6}}),
+    declareParameter<&ImageParameters::opacity, F::Controller>("opacity",
+        "opacity a over the effect's elapsed time, clamped to 0.0-1.0: 0 draws nothing, 1 the "
+        "picture weighted by its own alpha; read only when the blend mode is not 0"),
 };
 
 constexpr EffectParameter radialBlurParameters[] = {
-    {"picture", F::PictureName,
-     "a name of the texture list, or \"<Target N>\" for render target N (then only its picture "
-     "area is used)"},
-    {"blend mode", F::Integer,
-     "how the copies combine, the modes 1-6 of Image and CrossFade but each copy weighted by its "
-     "own colour instead of an opacity (1 add brightens with each copy)"},
-    {"blend first", F::Integer,
-     "1: the first, unzoomed copy is blended over the target too; 0: it replaces the target's "
-     "picture"},
-    {"copies", F::Integer, "number of copies, from 1 (only the unzoomed one); 6-10 give a smooth blur"},
-    {"zoom", F::Controller,
-     "zoom of the last copy over elapsed time: 1.0 none, above 1 magnified towards the centre, "
-     "below 1 shrunk; the copies between are spaced evenly"},
-    {"centre x", F::Controller, "centre of zoom and spin across the picture over elapsed time, 0.0-1.0 (0.5 the middle)"},
-    {"centre y", F::Controller, "centre of zoom and spin down the picture over elapsed time, 0.0-1.0 (0.5 the middle)"},
-    {"spin", F::Controller, "turn of the last copy in degrees over elapsed time; 0 a plain zoom blur"},
+    declareParameter<&RadialBlurParameters::picture, F::PictureName>("picture",
+        "a name of the texture list, or \"<Target N>\" for render target N (then only its picture "
+        "area is used)"),
+    declareParameter<&RadialBlurParameters::blendMode, F::Integer>("blend mode",
+        "how the copies combine, the modes 1-6 of Image and CrossFade but each copy weighted by its "
+        "own colour instead of an opacity (1 add brightens with each copy); 0 or above 6 keeps "
+        "whatever blending the frame last set",
+        {.range = IntegerRange{1, 6}}),
+    declareParameter<&RadialBlurParameters::blendFirst, F::Integer>("blend first",
+        "1: the first, unzoomed copy is blended over the target too; 0: it replaces the target's "
+        "picture"),
+    declareParameter<&RadialBlurParameters::copies, F::Integer>("copies",
+        "number of copies, from 1 (only the unzoomed one); 6-10 give a smooth blur"),
+    declareParameter<&RadialBlurParameters::zoom, F::Controller>("zoom",
+        "zoom of the last copy over elapsed time: 1.0 none, above 1 magnified towards the centre, "
+        "below 1 shrunk; the copies between are spaced evenly"),
+    declareParameter<&RadialBlurParameters::centreX, F::Controller>("centre x",
+        "centre of zoom and spin across the picture over elapsed time, 0.0-1.0 (0.5 the middle)"),
+    declareParameter<&RadialBlurParameters::centreY, F::Controller>("centre y",
+        "centre of zoom and spin down the picture over elapsed time, 0.0-1.0 (0.5 the middle)"),
+    declareParameter<&RadialBlurParameters::spin, F::Controller>("spin",
+        "turn of the last copy in degrees over elapsed time; 0 a plain zoom blur; on a target that "
+        "is not square the turn also stretches the copies, by the square of the target's aspect"),
 };
 
 constexpr EffectParameter scrollParameters[] = {
-    {"text file", F::FileName,
-     "a text file of the show, lines ended by CR, LF or CR LF, each centred; a missing file "
-     "shows nothing"},
-    {"speed", F::Integer,
-     "scroll speed in page pixels per second; a page is 512 pixels high and about one page fills "
-     "the view"},
-    {"unused", F::Integer, "kept but without effect; write 0"},
+    declareParameter<&ScrollParameters::textFile, F::FileName>("text file",
+        "a text file of the show in Windows-1250 (UTF-8 accents come out as other letters), lines "
+        "ended by CR, LF or CR LF, each centred; the first Scroll to name a file takes it, so a file "
+        "serves one Scroll only: a second Scroll naming it shows nothing, as does a missing file"),
+    declareParameter<&ScrollParameters::speed, F::Integer>("speed",
+        "scroll speed in page pixels per second; a page is 512 pixels high and about one page fills "
+        "the view"),
+    declareParameter<&ScrollParameters::unused, F::Integer>("unused", "kept but without effect; write 0"),
 };
 
 constexpr EffectParameter stencilWorksParameters[] = {
-    {"mode", F::Integer,
-     "the stencil test left for the channels drawn after it in the frame: 0 none; 1 they draw "
-     "only where pixels are unmarked, 2 only where marked; 3 what they draw becomes marked, "
-     "4 unmarked, 5 toggled. With a mask and a mode other than 0 the marks are first set from "
-     "it, marked where the mask's alpha is below the threshold, so 1 shows where the mask "
-     "reaches the threshold and 2 where it does not; without a mask 3 and 5 first unmark the "
-     "whole viewport"},
-    {"mask", F::PictureName,
-     "a name of the texture list whose alpha channel is the mask, or \"\" for no mask",
-     true},
-    {"threshold", F::Controller,
-     "mask alpha threshold over elapsed time, clamped to 0.0-1.0: texels whose alpha is at least "
-     "the threshold pass, so 0 lets the whole viewport pass and 1 only fully opaque texels"},
+    declareParameter<&StencilWorksParameters::mode, F::Integer>("mode",
+        "the stencil test left for the channels drawn after it in the frame: 0 none; 1 they draw "
+        "only where pixels are unmarked, 2 only where marked; 3 what they draw becomes marked, "
+        "4 unmarked, 5 toggled. With a mask and a mode other than 0 the marks are first set from "
+        "it, marked where the mask's alpha is below the threshold, so 1 shows where the mask "
+        "reaches the threshold and 2 where it does not; without a mask 3 and 5 first unmark the "
+        "whole viewport; other modes do nothing",
+        {.range = IntegerRange{0, 5}}),
+    declareParameter<&StencilWorksParameters::mask, F::PictureName>("mask",
+        "a name of the texture list whose alpha channel is the mask, or \"\" for no mask",
+        {.mayBeEmpty = true}),
+    declareParameter<&StencilWorksParameters::threshold, F::Controller>("threshold",
+        "mask alpha threshold over elapsed time, clamped to 0.0-1.0: texels whose alpha is at least "
+        "the threshold pass, so 0 lets the whole viewport pass and 1 only fully opaque texels"),
 };
 
 #undef LF_ALPHA_BLEND_MODES
@@ -146,10 +169,10 @@ constexpr EffectParameter stencilWorksParameters[] = {
 constexpr EffectKindInfo catalogue[] = {
     {"Blur",
      "Draws a blurred copy of a picture into the target: a horizontal pass into an intermediate "
-     "render target, then a vertical pass into the effect's target, nine taps each, with an "
-     "animated radius.",
+     "render target, then a vertical pass into the effect's target, nine taps each, an animated "
+     "`radius` pixels apart: it reaches 4 x radius to either side.",
      blurParameters,
-     R"(0:12:000  Animate  Blur  0 3000 1 5  "backdrop.jpg" 3 {"$controller": [[0, 0.0], [3000, 6.0]]})"},
+     R"(0:12:000  Animate  Blur  0 3000 1 5  "backdrop.jpg" 3 {"$controller": [[0, 0.0], [3000, 2.0]]})"},
     {"CrossFade",
      "Lays the picture of another render target over the effect's target with an animated "
      "opacity and a blend mode: how a scene drawn off-screen reaches the screen, fades in, or is "
@@ -218,6 +241,7 @@ std::string_view parameterFormName(ParameterForm form)
 {
     switch (form) {
     case ParameterForm::Integer: return "integer";
+    case ParameterForm::RenderTarget: return "render target";
     case ParameterForm::Float: return "number";
     case ParameterForm::Colour: return "colour";
     case ParameterForm::Text: return "text";
@@ -228,4 +252,30 @@ std::string_view parameterFormName(ParameterForm form)
     case ParameterForm::Description: return "description";
     }
     return "value";
+}
+
+void storeParameter(ParameterForm form, void* field, const CommandArgument& argument)
+{
+    switch (form) {
+    case ParameterForm::Integer:
+    case ParameterForm::RenderTarget:
+        *static_cast<std::int32_t*>(field) = argument.intValue;
+        return;
+    case ParameterForm::Float:
+        *static_cast<float*>(field) = argument.floatValue;
+        return;
+    case ParameterForm::Colour:
+        *static_cast<std::uint32_t*>(field) = static_cast<std::uint32_t>(argument.intValue);
+        return;
+    case ParameterForm::Controller:
+        static_cast<Controller1D*>(field)->readProps(argument.text);
+        return;
+    case ParameterForm::Text:
+    case ParameterForm::PictureName:
+    case ParameterForm::SceneName:
+    case ParameterForm::FileName:
+    case ParameterForm::Description:
+        *static_cast<std::string*>(field) = argument.text;
+        return;
+    }
 }

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string_view>
 
-// The factory of a kind that never declines, registered under its type name from a static
+// The factory of a kind that never declines, registered under its type name (the one its
+// parameter structure, effect_parameters.h, is declared for) from a static
 // object beside the kind:
-//     const RegisteredKind<Fade> kind{"Fade"};
+//     const RegisteredKind<Fade> kind{FadeParameters::kindName};
 template <class Kind>
 class RegisteredKind final : public EffectFactory {
 public:

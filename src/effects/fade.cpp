@@ -3,7 +3,9 @@
 // 1 the colour is invisible.
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "services/singletons.h"
 #include "timeline/effect.h"
@@ -40,11 +42,7 @@ class FadeStates final : public SharedStates<FadeStates> {
 
 class Fade final : public Effect {
 public:
-    explicit Fade(const CommandArguments& parameters)
-        : colour(static_cast<D3DCOLOR>(argumentAt(parameters, 0).intValue))
-    {
-        visibility.readProps(argumentAt(parameters, 1).text);
-    }
+    explicit Fade(const CommandArguments& arguments) : parameters(readParameters<FadeParameters>(arguments)) {}
 
     void render(std::int32_t elapsed) override
     {
@@ -52,9 +50,9 @@ public:
         if (!rect)
             return;
         renderTargetLibrary->selectTarget(static_cast<std::size_t>(target), 0, false, false);
-        const float shown = clampUnit(visibility.evaluate(elapsed));
+        const float shown = clampUnit(parameters.visibility.evaluate(elapsed));
         // The colour's top byte is or-ed in as it stands.
-        const D3DCOLOR diffuse = ((255u - static_cast<DWORD>(shown * 255.0f)) << 24) | colour;
+        const D3DCOLOR diffuse = ((255u - static_cast<DWORD>(shown * 255.0f)) << 24) | parameters.colour;
         const std::array<ColouredScreenVertex, 4> quad = colouredQuad(*rect, diffuse);
         FadeStates::instance().apply(0);
         // Blended with a source alpha of 0 every pixel keeps its colour: no draw changes
@@ -65,10 +63,9 @@ public:
     }
 
 private:
-    D3DCOLOR colour;
-    Controller1D visibility{0.0f};
+    FadeParameters parameters;
 };
 
-const RegisteredKind<Fade> kind{"Fade"};
+const RegisteredKind<Fade> kind{FadeParameters::kindName};
 
 }  // namespace

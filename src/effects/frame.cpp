@@ -1,7 +1,9 @@
 // "Frame": a one-pixel outline in a fixed colour along the edges of the effect's target
 // viewport, every frame while it runs.
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "services/singletons.h"
 #include "timeline/effect.h"
@@ -10,10 +12,7 @@ namespace {
 
 class Frame final : public Effect {
 public:
-    explicit Frame(const CommandArguments& parameters)
-        : colour(static_cast<D3DCOLOR>(argumentAt(parameters, 0).intValue))
-    {
-    }
+    explicit Frame(const CommandArguments& arguments) : parameters(readParameters<FrameParameters>(arguments)) {}
 
     void render(std::int32_t) override
     {
@@ -22,13 +21,13 @@ public:
             return;
         renderTargetLibrary->selectTarget(static_cast<std::size_t>(target), 0, false, false);
         // No blending is enabled, so the colour's alpha has no effect.
-        drawFrameRect(*rect, colour);
+        drawFrameRect(*rect, parameters.colour);
     }
 
 private:
-    D3DCOLOR colour;
+    FrameParameters parameters;
 };
 
-const RegisteredKind<Frame> kind{"Frame"};
+const RegisteredKind<Frame> kind{FrameParameters::kindName};
 
 }  // namespace

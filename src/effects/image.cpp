@@ -3,7 +3,9 @@
 // opacity (modes 1-6). The texture is looked up at every draw.
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
 #include "services/singletons.h"
@@ -15,11 +17,7 @@ namespace {
 
 class Image final : public Effect {
 public:
-    explicit Image(const CommandArguments& parameters)
-        : textureName(argumentAt(parameters, 0).text), mode(argumentAt(parameters, 1).intValue)
-    {
-        opacity.readProps(argumentAt(parameters, 2).text);
-    }
+    explicit Image(const CommandArguments& arguments) : parameters(readParameters<ImageParameters>(arguments)) {}
 
     void render(std::int32_t elapsed) override
     {
@@ -30,21 +28,20 @@ public:
 
         IDirect3DTexture8* texture = nullptr;
         int alphaReference = 0;
-        if (const TextureEntry* entry = textureLibrary ? textureLibrary->find(textureName) : nullptr) {
+        if (const TextureEntry* entry = textureLibrary ? textureLibrary->find(parameters.picture) : nullptr) {
             texture = entry->texture;
             alphaReference = entry->testingThreshold;
         }
         // The opaque mode never reads the opacity.
-        const int alpha = mode != 0 ? static_cast<int>(clampUnit(opacity.evaluate(elapsed)) * 255.0f) : -1;
+        const std::int32_t mode = parameters.blendMode;
+        const int alpha = mode != 0 ? static_cast<int>(clampUnit(parameters.opacity.evaluate(elapsed)) * 255.0f) : -1;
         drawTexturedQuad(texture, alpha, mode, alphaReference, *rect);
     }
 
 private:
-    std::string textureName;
-    std::int32_t mode;
-    Controller1D opacity{0.0f};
+    ImageParameters parameters;
 };
 
-const RegisteredKind<Image> kind{"Image"};
+const RegisteredKind<Image> kind{ImageParameters::kindName};
 
 }  // namespace

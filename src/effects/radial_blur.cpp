@@ -4,7 +4,9 @@
 // The texture is looked up at every draw; a "<Target i>" name reads only the slot's picture.
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
 #include "services/singletons.h"
@@ -53,17 +55,9 @@ std::int32_t sourceSlot(const std::string& name)
 
 class RadialBlur final : public Effect {
 public:
-    explicit RadialBlur(const CommandArguments& parameters)
-        : textureName(argumentAt(parameters, 0).text),
-          mode(argumentAt(parameters, 1).intValue),
-          blendFirst(argumentAt(parameters, 2).intValue),
-          copies(argumentAt(parameters, 3).intValue),
-          slot(sourceSlot(textureName))
+    explicit RadialBlur(const CommandArguments& arguments)
+        : parameters(readParameters<RadialBlurParameters>(arguments)), slot(sourceSlot(parameters.picture))
     {
-        zoom.readProps(argumentAt(parameters, 4).text);
-        centreX.readProps(argumentAt(parameters, 5).text);
-        centreY.readProps(argumentAt(parameters, 6).text);
-        spin.readProps(argumentAt(parameters, 7).text);
     }
 
     void render(std::int32_t elapsed) override
@@ -83,18 +77,19 @@ public:
 
         RadialBlurStates::instance().apply(0);
         // A name the library does not know leaves stage 0's texture as it is.
-        if (const TextureEntry* entry = textureLibrary ? textureLibrary->find(textureName) : nullptr)
+        if (const TextureEntry* entry = textureLibrary ? textureLibrary->find(parameters.picture) : nullptr)
             textureLibrary->bind(0, *entry);
-        if (blendFirst != 0)
+        if (parameters.blendFirst != 0)
             blendCopies();
         drawQuad();
-        if (blendFirst == 0)
+        if (parameters.blendFirst == 0)
             blendCopies();
 
-        const float z = zoom.evaluate(elapsed);
-        const float cx = centreX.evaluate(elapsed);
-        const float cy = centreY.evaluate(elapsed);
-        const float angle = spin.evaluate(elapsed) * degreesToRadians;
+        const std::int32_t copies = parameters.copies;
+        const float z = parameters.zoom.evaluate(elapsed);
+        const float cx = parameters.centreX.evaluate(elapsed);
+        const float cy = parameters.centreY.evaluate(elapsed);
+        const float angle = parameters.spin.evaluate(elapsed) * degreesToRadians;
         const float cu = cx * extent.u, cv = cy * extent.v;
         for (std::int32_t i = 1; i < copies; ++i) {
             const float A = float(i) * (z - 1.0f) / float(copies - 1);
@@ -120,7 +115,7 @@ private:
     void blendCopies() const
     {
         d3dDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        setBlendMode(false, mode);
+        setBlendMode(false, parameters.blendMode);
     }
 
     void drawQuad() const
@@ -128,18 +123,11 @@ private:
         d3dDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(TexturedScreenVertex));
     }
 
-    std::string textureName;
-    std::int32_t mode;
-    std::int32_t blendFirst;
-    std::int32_t copies;
+    RadialBlurParameters parameters;
     std::int32_t slot;
-    Controller1D zoom{0.0f};
-    Controller1D centreX{0.0f};
-    Controller1D centreY{0.0f};
-    Controller1D spin{0.0f};
     std::array<TexturedScreenVertex, 4> quad{};
 };
 
-const RegisteredKind<RadialBlur> kind{"RadialBlur"};
+const RegisteredKind<RadialBlur> kind{RadialBlurParameters::kindName};
 
 }  // namespace

@@ -3,7 +3,9 @@
 // work; the effect holds the scene (the library owns it) and the camera index, and several
 // effects may show the same scene.
 #include "common/text_failure.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
@@ -24,9 +26,9 @@ Scene& sceneNamed(const std::string& name)
 
 class SceneEffect final : public Effect {
 public:
-    explicit SceneEffect(const CommandArguments& parameters)
-        : scene(sceneNamed(argumentAt(parameters, 0).text))
-        , cameraIndex(argumentAt(parameters, 1).intValue)
+    explicit SceneEffect(const CommandArguments& arguments)
+        : parameters(readParameters<SceneParameters>(arguments))
+        , scene(sceneNamed(parameters.scene))
     {
     }
 
@@ -36,17 +38,17 @@ public:
         // A target that names no slot is never drawn into: the frame is skipped.
         if (!targetViewportRect(target))
             return;
-        scene.render(target, cameraIndex, elapsed);
+        scene.render(target, parameters.camera, elapsed);
     }
 
     // The scene's and its materials' state blocks; the next draw records them again.
     void release() override { scene.releaseStates(); }
 
 private:
+    SceneParameters parameters;
     Scene& scene;
-    std::int32_t cameraIndex;
 };
 
-const RegisteredKind<SceneEffect> kind { "Scene" };
+const RegisteredKind<SceneEffect> kind{SceneParameters::kindName};
 
 } // namespace

@@ -6,7 +6,9 @@
 // with every line they hold (lines above an earlier page are not lost).
 #include "common/text_failure.h"
 #include "data/data_archive.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/scroll_ribbon.h"
 #include "effects/scroll_text.h"
 #include "platform/d3dx8/d3dx8.h"
@@ -52,11 +54,10 @@ struct ScrollPage {
 
 class Scroll final : public Effect {
 public:
-    explicit Scroll(const CommandArguments& parameters)
-        : speed(argumentAt(parameters, 1).intValue), unused(argumentAt(parameters, 2).intValue)
+    explicit Scroll(const CommandArguments& arguments) : parameters(readParameters<ScrollParameters>(arguments))
     {
         font = createScrollFont();
-        lines = layoutScrollText(*font, fetchText(argumentAt(parameters, 0).text));
+        lines = layoutScrollText(*font, fetchText(parameters.textFile));
         pages.reserve(pagesKept);
         spare.reserve(pagesKept);
     }
@@ -87,8 +88,8 @@ private:
     std::vector<ScrollPage> pages;
     std::vector<ScrollPage> spare;  // pages left behind, reused within one update
     RibbonVertices ribbon{};
-    std::int32_t speed;
-    std::int32_t unused;  // the third parameter is read and kept; it changes nothing
+    // The third parameter, unused, is read and kept; it changes nothing.
+    ScrollParameters parameters;
 };
 
 void Scroll::render(std::int32_t elapsed)
@@ -102,7 +103,7 @@ void Scroll::render(std::int32_t elapsed)
         return;
     // Pages scrolled: 512 page pixels per unit, the text starting just below the view. The
     // product wraps as a 32-bit integer would.
-    const auto pixels = static_cast<std::int32_t>(static_cast<std::uint32_t>(speed) * static_cast<std::uint32_t>(elapsed));
+    const auto pixels = static_cast<std::int32_t>(static_cast<std::uint32_t>(parameters.speed) * static_cast<std::uint32_t>(elapsed));
     const float position = float(pixels) * 1.953125e-6f - 1.05f;
     updatePages(position);
     drawPages(position, entry.viewport);
@@ -224,6 +225,6 @@ void Scroll::drawPages(float position, const D3DVIEWPORT8& viewport)
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
 }
 
-const RegisteredKind<Scroll> kind{"Scroll"};
+const RegisteredKind<Scroll> kind{ScrollParameters::kindName};
 
 }  // namespace

@@ -8,7 +8,9 @@
 // The frame's default states switch the stencil test off again at the start of every frame.
 #include "anim/controller_1d.h"
 #include "drawing/overlay.h"
+#include "effects/effect_catalogue.h"
 #include "effects/effect_kind.h"
+#include "effects/effect_parameters.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
 #include "services/singletons.h"
@@ -100,22 +102,22 @@ void placeAt(std::array<Vertex, n>& quad, float z, float rhw)
 
 class StencilWorks final : public Effect {
 public:
-    explicit StencilWorks(const CommandArguments& parameters)
-        : mode(argumentAt(parameters, 0).intValue), maskName(argumentAt(parameters, 1).text)
+    explicit StencilWorks(const CommandArguments& arguments)
+        : parameters(readParameters<StencilWorksParameters>(arguments))
     {
-        threshold.readProps(argumentAt(parameters, 2).text);
     }
 
     void render(std::int32_t elapsed) override
     {
         // Modes beyond 0..5 would name the internal blocks or none; they do nothing at all.
+        const std::int32_t mode = parameters.mode;
         if (mode < 0 || mode > lastMode)
             return;
         const auto rect = targetViewportRect(target);
         if (!rect)
             return;
         renderTargetLibrary->selectTarget(static_cast<std::size_t>(target), 0, false, false);
-        const TextureEntry* entry = textureLibrary ? textureLibrary->find(maskName) : nullptr;
+        const TextureEntry* entry = textureLibrary ? textureLibrary->find(parameters.mask) : nullptr;
         IDirect3DTexture8* mask = entry ? entry->texture : nullptr;
         if (mode == 3 || mode == 5 || (mask && mode != 0)) {
             // The mask's own depth replaces the depth buffer's; without a mask bit 0 starts at 0.
@@ -133,7 +135,7 @@ private:
         IDirect3DDevice8* device = d3dDevice;
         states.apply(maskDepthBlock);
         // The frame's alpha comparison is D3DCMP_GREATEREQUAL.
-        device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(clampUnit(threshold.evaluate(elapsed)) * 255.0f));
+        device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(clampUnit(parameters.threshold.evaluate(elapsed)) * 255.0f));
         device->SetTexture(0, mask);
         std::array<TexturedScreenVertex, 4> depthQuad = texturedQuad(rect, 1.0f, 1.0f);
         placeAt(depthQuad, 0.5f, 2.0f);
@@ -149,11 +151,9 @@ private:
         states.apply(restoreBlock);
     }
 
-    std::int32_t mode;
-    std::string maskName;
-    Controller1D threshold{0.0f};
+    StencilWorksParameters parameters;
 };
 
-const RegisteredKind<StencilWorks> kind{"StencilWorks"};
+const RegisteredKind<StencilWorks> kind{StencilWorksParameters::kindName};
 
 }  // namespace

@@ -147,7 +147,7 @@ errors)
     mkdir content
     describe textures '{"Type": "TextureList", "0": {"Type": "Texture", "filename": "missing.png"}}'
     compile_timeline '0:00:000 Animate Fade 0 1000 0 0 0x000000 {"$controller": [[0, 1.0]]}'
-    pack content
+    pack content --no-check
     check_refusal 1 'Error!: Cannot open texture file "missing.png"' ./show -o out/x.mp4
     grep -qF "the show failed (exit status 1)" capture.txt || fail "no failure line: $(cat capture.txt)"
     ;;

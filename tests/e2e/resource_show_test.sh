@@ -7,7 +7,8 @@
 #                     shader list with a 3-byte file, a missing file and a skinned and a plain
 #                     vertex shader, none of which stops start-up
 #   missing-texture   an undecodable picture (error log, start-up goes on) and then a picture
-#                     that is not in the archive (start-up ends with its name, exit status 1)
+#                     that is not in the folder: lf-pack build refuses the folder, naming the
+#                     file; packed unchecked, start-up ends with its name, exit status 1
 #   lose-targets      pictures drawn into render targets 1 and 2 and shown through their
 #                     "<Target 1>" and "<Target 2>" textures while the device is lost every
 #                     4 frames: the pictures stay on screen across every restore
@@ -96,7 +97,15 @@ missing-texture)
     describe textures '{"Type": "TextureList",
         "0": {"Type": "Texture", "filename": "broken.png"},
         "1": {"Type": "Texture", "filename": "missing.png"}}'
-    pack content
+    status=0
+    "$LF_PACK" build content --player "$LF_PLAYER" -o refused --quiet 2>refusal.txt || status=$?
+    [ "$status" -eq 1 ] || fail "lf-pack build packed a folder with a missing texture (status $status)"
+    [ ! -e refused ] || fail "lf-pack build wrote the refused show"
+    grep -qxF 'lf-pack: error: textures.bin: $["1"].filename: texture file "missing.png" is not in the folder' refusal.txt ||
+        fail "lf-pack build did not name the missing texture: $(cat refusal.txt)"
+    grep -qF 'content: 1 error above would stop the show at start-up; nothing written' refusal.txt ||
+        fail "lf-pack build did not say what stopped it: $(cat refusal.txt)"
+    pack content --no-check
     run_show
     expect_status 1
     failed_line="D3DXCreateTextureFromFileInMemoryEx failed with error D3DXERR_INVALIDDATA"

@@ -58,10 +58,11 @@ expect_no_error_log() {
     [ ! -e error_log.txt ] || fail "error_log.txt written although no call failed: $(tr -d '\r' <error_log.txt | tail -n 3)"
 }
 
-# Packs a content folder onto the player as ./show. With LF_E2E_KEEP_SHOWS set (by
-# fuzz/make_seeds.sh), the folder is copied there too, as <script>-<scenario>.
+# Packs a content folder onto the player as ./show; further options go to lf-pack build. With
+# LF_E2E_KEEP_SHOWS set (by fuzz/make_seeds.sh), the folder is copied there too, as
+# <script>-<scenario>.
 pack() {
-    "$LF_PACK" build "$1" --player "$LF_PLAYER" -o show --quiet || fail "lf-pack failed"
+    "$LF_PACK" build "$1" --player "$LF_PLAYER" -o show --quiet "${@:2}" || fail "lf-pack failed"
     if [ -n "${LF_E2E_KEEP_SHOWS:-}" ]; then
         local kept=$LF_E2E_KEEP_SHOWS/$(basename "$0" _show_test.sh)-${scenario:-show}
         rm -rf "$kept" && cp -r "$1" "$kept"

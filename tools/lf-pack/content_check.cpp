@@ -3,6 +3,9 @@
 #include "description_check.h"
 #include "timeline_check.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 const std::string timelineFile = "demo_script.bin";
@@ -30,14 +33,30 @@ void checkSourcesBuilt(const ShowContent& content, Findings& findings)
     }
 }
 
+// The player reads music only from a file in its current directory, never from the archive.
+void checkMusicInFolder(const ShowContent& content, Findings& findings)
+{
+    for (const ContentFile& file : content.files()) {
+        std::string extension = file.path.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".wav" || extension == ".ogg" || extension == ".flac" || extension == ".mp3")
+            findings.warning(file.archiveName, "",
+                             "a music file in the content folder is packed for nothing: the player never reads music "
+                             "from the archive, it plays the file music.txt names from its current directory (put it "
+                             "beside the show)");
+    }
+}
+
 } // namespace
 
 Findings checkContent(const ShowContent& content, const ContentCheckOptions& options)
 {
     Findings findings;
     const ShowLists lists = checkDescriptions(content, findings);
-    checkTimeline(content, lists, findings);
+    checkTimeline(content, lists, options.sources, findings);
     checkMusic(content, options.musicPlaces, options.reportMusicSpacing, findings);
+    checkMusicInFolder(content, findings);
     checkSourcesBuilt(content, findings);
     return findings;
 }

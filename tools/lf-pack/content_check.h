@@ -13,6 +13,9 @@ struct ContentCheckOptions {
     std::vector<MusicPlace> musicPlaces;
     // White space around the name in music.txt is a finding (the build repairs it instead).
     bool reportMusicSpacing = true;
+    // The sources left out of the show because their built forms are there; a timeline text
+    // among them that compiles to demo_script.bin names the records by their lines.
+    std::vector<ContentFile> sources = {};
 };
 
 Findings checkContent(const ShowContent& content, const ContentCheckOptions& options);

@@ -13,18 +13,29 @@ std::string Finding::text() const
 
 void Findings::error(std::string file, std::string where, std::string problem)
 {
-    findings_.push_back({Severity::error, std::move(file), std::move(where), std::move(problem)});
+    findings_.push_back({Severity::error, false, std::move(file), std::move(where), std::move(problem)});
+}
+
+void Findings::fatal(std::string file, std::string where, std::string problem)
+{
+    findings_.push_back({Severity::error, true, std::move(file), std::move(where), std::move(problem)});
 }
 
 void Findings::warning(std::string file, std::string where, std::string problem)
 {
-    findings_.push_back({Severity::warning, std::move(file), std::move(where), std::move(problem)});
+    findings_.push_back({Severity::warning, false, std::move(file), std::move(where), std::move(problem)});
 }
 
 std::size_t Findings::count(Severity severity) const
 {
     return static_cast<std::size_t>(std::count_if(findings_.begin(), findings_.end(),
                                                   [&](const Finding& f) { return f.severity == severity; }));
+}
+
+std::size_t Findings::fatalCount() const
+{
+    return static_cast<std::size_t>(std::count_if(findings_.begin(), findings_.end(),
+                                                  [](const Finding& f) { return f.stopsShow; }));
 }
 
 std::string printable(std::string_view text)

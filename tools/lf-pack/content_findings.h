@@ -1,8 +1,10 @@
 #pragma once
 // What lf-pack's content checks find: one finding per problem, naming the file, the place in it
 // (a JSON path of a description, a timeline record, a music file's folder) and the problem.
-// An error is a slip that breaks the show or what it shows; a warning is one the show survives
-// (no music, a name the build repairs).
+// An error is a slip that breaks the show or what it shows; some errors stop the show at
+// start-up (a listed texture file missing, a scene the timeline names not in the scene list),
+// and lf-pack build stops on those. A warning is one the show survives (no music, a name the
+// build repairs).
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +14,8 @@ enum class Severity { warning, error };
 
 struct Finding {
     Severity severity = Severity::error;
+    // An error that ends the player's start-up with a message.
+    bool stopsShow = false;
     std::string file;
     std::string where;  // empty when the problem concerns the whole file
     std::string problem;
@@ -24,10 +28,13 @@ struct Finding {
 class Findings {
 public:
     void error(std::string file, std::string where, std::string problem);
+    // An error that stops the show at start-up.
+    void fatal(std::string file, std::string where, std::string problem);
     void warning(std::string file, std::string where, std::string problem);
 
     const std::vector<Finding>& all() const { return findings_; }
     std::size_t count(Severity severity) const;
+    std::size_t fatalCount() const;
 
 private:
     std::vector<Finding> findings_;

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The texture list's render-target entries are "<Target 1>" to "<Target 4>".
-constexpr int targetEntries = 4;
-
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -23,11 +20,21 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
 
 bool isTargetName(const std::string& name)
 {
-    for (int i = 1; i <= targetEntries; ++i)
-        if (name == "<Target " + std::to_string(i) + ">")
-            return true;
-    return false;
+    return targetPictureSlot(name).has_value();
 }
+
+std::int32_t readInt(const PropertySet& set, const std::string& key)
+{
+    std::int32_t value = 0;
+    set.getBytes(key, &value, sizeof value);
+    return value;
+}
+
+bool createsSlot(std::int32_t kind)
+{
+    return kind >= 1 && kind <= 7;
+}
+
 
 // A description file's record when the folder holds it. One of another "Type" is reported:
 // the player reads nothing from it.
@@ -46,6 +53,21 @@ std::optional<PropertySet> readDescription(const ShowContent& content, const std
     }
     checkControllers(text, name, "$", findings);
     return record;
+}
+
+// The render target kinds as the player reads them: up to the first missing "target<i>".
+void readTargets(const ShowContent& content, ShowLists& lists, Findings& findings)
+{
+    const auto settings = readDescription(content, "targets.bin", "Targets", findings);
+    if (!settings)
+        return;
+    lists.targetsRead = true;
+    lists.letterbox = readInt(*settings, "cinemascope") != 0;
+    for (std::int32_t i = 1; i < targetSlots; ++i)
+        lists.targetKinds[std::size_t(i)] = 0;
+    for (std::int32_t i = 0; i < targetSlots && settings->has("target" + std::to_string(i)); ++i)
+        if (i > 0)
+            lists.targetKinds[std::size_t(i)] = readInt(*settings, "target" + std::to_string(i));
 }
 
 std::string childPath(int index)
@@ -75,7 +97,7 @@ void checkTextureList(const ShowContent& content, ShowLists& lists, Findings& fi
         const auto bytes = content.read(name);
         if (!bytes) {
             // The player stops with "Cannot open texture file".
-            findings.error(file, where, content.missingFile("texture file", name));
+            findings.fatal(file, where, content.missingFile("texture file", name));
             continue;
         }
         const std::string problem = lf::d3dx::imageFileProblem(bytes->data(), bytes->size());
@@ -109,15 +131,16 @@ void checkGeometry(const ShowContent& content, const std::string& sceneName, std
     const std::string where = "object " + std::to_string(objectIndex) + " " + quotedName(object.name);
     const auto bytes = content.read(object.geometryName);
     if (!bytes) {
-        findings.error(sceneName, where, content.missingFile("geometry file", object.geometryName));
+        // The player stops with "Cannot load geometry file".
+        findings.fatal(sceneName, where, content.missingFile("geometry file", object.geometryName));
         return;
     }
     try {
         readGeometryFile(*bytes, object.geometryName);
     } catch (const char* text) {
-        findings.error(object.geometryName, "", failureText(text));
+        findings.fatal(object.geometryName, "", failureText(text));
     } catch (const std::string& text) {
-        findings.error(object.geometryName, "", failureText(text));
+        findings.fatal(object.geometryName, "", failureText(text));
     }
 }
 
@@ -199,18 +222,21 @@ void checkSceneNames(const SceneFile& scene, const std::string& name, const Prop
 }
 
 void checkSceneFile(const ShowContent& content, const std::string& name, const PropertySet& pack,
-                    const ShowLists& lists, std::set<std::string>& geometries, Findings& findings)
+                    ShowLists& lists, std::set<std::string>& geometries, Findings& findings)
 {
     SceneFile scene;
     try {
         scene = readSceneFile(*content.read(name), name);
     } catch (const char* text) {
-        findings.error(name, "", failureText(text));
+        findings.fatal(name, "", failureText(text));
         return;
     } catch (const std::string& text) {
-        findings.error(name, "", failureText(text));
+        findings.fatal(name, "", failureText(text));
         return;
     }
+    // Cameras are objects of type 5.
+    lists.sceneCameras[name] = std::size_t(std::count_if(scene.objects.begin(), scene.objects.end(),
+                                                         [](const SceneFileObject& object) { return object.type == 5; }));
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const SceneFileObject& object = scene.objects[i];
         // Only meshes (types 2 and 3) name geometry; each file is loaded once for all scenes.
@@ -236,7 +262,8 @@ void checkSceneList(const ShowContent& content, ShowLists& lists, Findings& find
         if (content.find(name))
             checkSceneFile(content, name, PropertySet(list->get(name)), lists, geometries, findings);
         else
-            findings.error(file, jsonPathMember("$", name), content.missingFile("scene file", name));
+            // The player stops with "Cannot open scene file".
+            findings.fatal(file, jsonPathMember("$", name), content.missingFile("scene file", name));
     }
 }
 
@@ -245,7 +272,7 @@ void checkSceneList(const ShowContent& content, ShowLists& lists, Findings& find
 ShowLists checkDescriptions(const ShowContent& content, Findings& findings)
 {
     ShowLists lists;
-    readDescription(content, "targets.bin", "Targets", findings);
+    readTargets(content, lists, findings);
     checkTextureList(content, lists, findings);
     checkShaderList(content, lists, findings);
     checkSceneList(content, lists, findings);
@@ -260,4 +287,29 @@ std::string pictureProblem(const std::string& name, const ShowLists& lists)
         return "picture " + quotedName(name) + " names no render target: they are \"<Target 1>\" to \"<Target 4>\"";
     return "picture " + quotedName(name) + " is not in the texture list (textures.bin)" +
            didYouMean(name, lists.pictures);
+}
+
+std::string targetProblem(std::int32_t slot, const ShowLists& lists)
+{
+    if (slot < 0 || slot >= targetSlots)
+        return "render target " + std::to_string(slot) + " does not exist: they are 0 (the screen) and 1-4 (the slots of "
+               "targets.bin)";
+    if (createsSlot(lists.targetKinds[std::size_t(slot)]))
+        return {};
+    const std::string head = "render target " + std::to_string(slot) + " is not created: ";
+    if (!lists.targetsRead)
+        return head + "targets.bin is not in the folder";
+    std::string created;
+    for (std::int32_t i = 0; i < targetSlots; ++i)
+        if (createsSlot(lists.targetKinds[std::size_t(i)]))
+            created += (created.empty() ? "" : ", ") + std::to_string(i);
+    return head + "targets.bin gives \"target" + std::to_string(slot) + "\" no kind 1-7 (it creates " + created + ")";
+}
+
+std::optional<std::int32_t> targetPictureSlot(const std::string& name)
+{
+    for (std::int32_t i = 1; i < targetSlots; ++i)
+        if (name == "<Target " + std::to_string(i) + ">")
+            return i;
+    return std::nullopt;
 }

@@ -61,6 +61,8 @@ options of build only:
   --ppm-memory <MB> the PPMd model's memory, 1 to 256; the player takes as much to unpack,
                     and the model starts afresh whenever it is full (default 16)
   --no-ppm          LZ only: no PPMd blocks (level 1 never writes any)
+  --no-check        pack without checking the folder, even a show that stops at start-up
+                    (to see the player's own message for a slip)
 options of build and check:
   --strict          build: stop when the checks find anything; check: exit 1 on warnings too
 
@@ -71,14 +73,27 @@ place in it (JSON path of a description, timeline record and parameter) and the 
     effects name (such as Scroll's text file);
   - every picture the timeline uses is in the texture list (or is "<Target 1>".."<Target 4>"),
     every scene it uses is in the scene list, every effect kind is one the player knows;
+  - every render target the timeline draws into or reads (an effect's target, a target
+    parameter, "<Target N>") is one targets.bin creates; a Scene's camera is one its scene
+    has (else camera 0 is used); no two Scrolls name one text file (the first takes it), and
+    a Scroll's text is not UTF-8 (the scroller reads Windows-1250);
+  - integer parameters are in their documented ranges (blend modes, StencilWorks modes,
+    DeformTarget's columns and the rows they give on the target), and descriptions given
+    inline in the timeline fit their record kinds, as lf-props build checks them;
+  - no music file lies in the folder: the player never reads music from the archive;
   - every picture of the texture list decodes (the reason is given when it does not);
   - the keys of every controller (in descriptions and timeline parameters) are in time order;
   - music.txt is there and names a music file that decodes; check looks for that file beside
     the folder and in the current directory, build in the folder and beside the show.
 Only built descriptions are read (targets.bin, textures.bin, shaders.bin, scenes.bin,
-demo_script.bin); a JSON or timeline source without its built form is reported.
-check exits 1 when it finds an error (with --strict: anything), else 0. build reports its
-findings as warnings and packs anyway; with --strict they are errors and nothing is written.
+demo_script.bin); a JSON or timeline source without its built form is reported. When the
+folder holds the timeline text that compiles to demo_script.bin, a record is also named by
+its line there.
+check exits 1 when it finds an error (with --strict: anything), else 0. build stops, writing
+nothing, on the errors that would stop the show at start-up (a listed texture, scene or
+geometry file missing or unreadable, a scene or effect kind the timeline names unknown) and
+names them; it reports the other findings as warnings and packs anyway; with --strict every
+finding is an error and nothing is written.
 
 How build compresses: each file goes through the format's standard filters where its bytes
 call for them (uncompressed 24/32-bit TGA and BMP pictures, PCM sound in WAV files where
@@ -107,6 +122,7 @@ struct Options {
     bool quiet = false;
     bool verify = true;
     bool strict = false;
+    bool check = true;
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -153,6 +169,8 @@ Options parse(int argc, char** argv)
             o.verify = false;
         else if (arg == "--strict")
             o.strict = true;
+        else if (arg == "--no-check")
+            o.check = false;
         else if (arg == "--level" || (arg.size() == 2 && arg[0] == '-' && arg[1] >= '0' &&
                                       arg[1] <= '9')) {
             const std::string level = arg == "--level" ? value() : arg.substr(1);
@@ -277,17 +295,21 @@ void trimMusicName(std::vector<ContentFile>& files, bool quiet)
     }
 }
 
-// The checks of `check`, reported as warnings (errors with --strict, which then stop the build).
+// The checks of `check`. Findings that stop the show at start-up are errors and stop the
+// build; the others are warnings (errors with --strict, which then stop the build too).
 void checkBeforePacking(const fs::path& folder, const fs::path& output, const std::vector<ContentFile>& files,
-                        const Options& o)
+                        const std::vector<ContentFile>& sources, const Options& o)
 {
     const ContentCheckOptions options{
-        {{"in the folder", folder}, {"beside the show", fs::absolute(output).parent_path()}}, false};
+        {{"in the folder", folder}, {"beside the show", fs::absolute(output).parent_path()}}, false, sources};
     const Findings findings = checkContent(ShowContent(files), options);
     for (const Finding& finding : findings.all())
-        std::fprintf(stderr, "lf-pack: %s: %s\n", o.strict ? "error" : "warning", finding.text().c_str());
+        std::fprintf(stderr, "lf-pack: %s: %s\n", o.strict || finding.stopsShow ? "error" : "warning",
+                     finding.text().c_str());
     if (o.strict && !findings.all().empty())
         fail(folder.string() + ": " + counted(findings.all().size(), "problem") + " found (--strict); nothing written");
+    if (const std::size_t fatal = findings.fatalCount(); fatal > 0)
+        fail(folder.string() + ": " + counted(fatal, "error") + " above would stop the show at start-up; nothing written");
 }
 
 int build(const Options& o)
@@ -304,7 +326,8 @@ int build(const Options& o)
             std::fprintf(stderr, "lf-pack: %s left out: its built form is in the folder\n",
                          source.archiveName.c_str());
     trimMusicName(files, o.quiet);
-    checkBeforePacking(folder, output, files, o);
+    if (o.check)
+        checkBeforePacking(folder, output, files, sources, o);
     if (o.pack.solid)
         orderForSolid(files);
 
@@ -346,9 +369,11 @@ int check(const Options& o)
         fail("check takes one content folder (see lf-pack --help)");
     const fs::path folder = o.operands[0];
     auto files = collectContent(folder);
-    takeBuiltSources(files);
+    auto sources = takeBuiltSources(files);
     const ContentCheckOptions options{
-        {{"beside the folder", parentFolder(folder)}, {"in the current directory", fs::current_path()}}, true};
+        {{"beside the folder", parentFolder(folder)}, {"in the current directory", fs::current_path()}},
+        true,
+        std::move(sources)};
     const Findings findings = checkContent(ShowContent(std::move(files)), options);
     for (const Finding& finding : findings.all())
         std::printf("%s: %s\n", finding.severity == Severity::error ? "error" : "warning", finding.text().c_str());

@@ -196,7 +196,7 @@ void Checker::checkRecord(const RecordKind& kind, const json& record, const std:
             continue;
         }
         std::string message = "unknown key \"" + key + "\" in " + kindPhrase(kind);
-        if (const std::optional<std::string> meant = closestName(key, keyCandidates(kind, key))) {
+        if (const std::optional<std::string> meant = nearestName(key, keyCandidates(kind, key))) {
             message += "; did you mean \"" + *meant + "\"?";
         } else {
             message += ".";

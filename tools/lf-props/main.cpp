@@ -47,9 +47,31 @@ record of another "Type", or none, is not checked; at the top level that is a wa
 Record kinds and their keys (* = required):
 )";
 
+const char* const usageNotes = R"(
+targets.json, the Targets record of targets.bin, makes the render targets that the timeline
+draws into and reads from: target 0 is the screen, 1-4 are slots.
+  target0           the screen's place: the screen is always target 0, but the slots are read
+                    from "target0" on up to the first number missing, so give it (5)
+  target1-target4   the kind of slot 1-4: 1-4 a square of 128, 256, 512 or 1024 pixels;
+                    5 the screen's size, 6 half of it, 7 a quarter (letterboxed like the
+                    screen); any other value, or none, makes no slot, and an effect drawing
+                    into it or reading it draws nothing (lf-pack check names such uses)
+  cinemascope       1: the picture is letterboxed to 16:9 between black bars; 0: whole screen
+  shadow_map_size   the edge of the scenes' shadow targets: 0 256, 1 512, 2 1024 pixels
+  envmap_size       the edge of the environment cube map: 1 64, 2 128, 3 256, 4 512; 0 none
+A missing key reads as 0; without targets.bin only the screen exists. The sample show's:
+  {"Type": "Targets", "cinemascope": 1, "shadow_map_size": 1, "envmap_size": 2,
+   "target0": 5, "target1": 5, "target2": 6, "target3": 6}
+(slot 1 the screen's size, slots 2 and 3 half of it, no slot 4).
+
+In a Scene record, fog_percentage is where the linear fog begins, in percent of the way from
+distance 1 to where the fog is full, 0.95 x the far plane of the scene's first camera; 100 and
+above: no fog.
+)";
+
 std::string usage()
 {
-    return usageForms + describeRecordKinds();
+    return usageForms + describeRecordKinds() + usageNotes;
 }
 
 void print(const char* prefix, const std::string& input, const std::vector<DescriptionFinding>& findings)

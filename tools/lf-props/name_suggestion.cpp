@@ -33,6 +33,16 @@ std::size_t nameDistance(std::string_view a, std::string_view b)
 
 } // namespace
 
+namespace {
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size()
+        && std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) { return lower(a) == lower(b); });
+}
+
+} // namespace
+
 std::optional<std::string> closestName(std::string_view name, std::span<const std::string> candidates)
 {
     // A misspelling changes a couple of letters, more in a longer name.
@@ -44,6 +54,26 @@ std::optional<std::string> closestName(std::string_view name, std::span<const st
             continue;
         const std::size_t distance = nameDistance(name, candidate);
         if (distance < bestDistance && distance * 2 < candidate.size()) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::optional<std::string> nearestName(std::string_view name, std::span<const std::string> candidates)
+{
+    if (std::optional<std::string> close = closestName(name, candidates))
+        return close;
+    std::optional<std::string> best;
+    std::size_t bestDistance = 0;
+    for (const std::string& candidate : candidates) {
+        if (candidate == name)
+            continue;
+        if (!name.empty() && (startsWithIgnoringCase(candidate, name) || startsWithIgnoringCase(name, candidate)))
+            return candidate;
+        const std::size_t distance = nameDistance(name, candidate);
+        if (!best || distance < bestDistance) {
             best = candidate;
             bestDistance = distance;
         }

@@ -11,3 +11,9 @@
 // longer name, and fewer than half the candidate's letters. A candidate equal to `name` is
 // never suggested.
 std::optional<std::string> closestName(std::string_view name, std::span<const std::string> candidates);
+
+// The candidate an author most likely meant, however far `name` is from every one: the
+// closest name when there is a close one, else a candidate that `name` begins or that begins
+// with `name` (a name cut short or run on), else the one fewest edits away (the first of
+// equals). None only without candidates other than `name`.
+std::optional<std::string> nearestName(std::string_view name, std::span<const std::string> candidates);

@@ -5,6 +5,7 @@
 #include "name_suggestion.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -36,15 +37,16 @@ std::string parameterList(const EffectKindInfo& kind)
     return list;
 }
 
-std::string countMessage(const EffectKindInfo& kind, std::size_t given)
+// `missing` is the index of the first parameter left out, when too few are given.
+std::string countMessage(const EffectKindInfo& kind, std::size_t given, std::size_t missing)
 {
     const std::size_t wanted = kind.parameters.size();
     std::string message = std::string(kind.name) + " takes " + std::to_string(wanted)
         + (wanted == 1 ? " parameter (" : " parameters (") + parameterList(kind) + "), this Animate gives "
         + std::to_string(given);
     if (given < wanted) {
-        const EffectParameter& missing = kind.parameters[given];
-        message += ": " + std::string(missing.name) + " (" + std::string(parameterFormName(missing.form))
+        const EffectParameter& parameter = kind.parameters[missing];
+        message += ": " + std::string(parameter.name) + " (" + std::string(parameterFormName(parameter.form))
             + ") is missing";
     }
     return message;
@@ -66,6 +68,7 @@ std::string formProblem(ParameterForm form, const ScriptArgument& argument)
     using Tag = ScriptArgumentTag;
     switch (form) {
     case ParameterForm::Integer:
+    case ParameterForm::RenderTarget:
     case ParameterForm::Colour:
         return argument.tag == Tag::integer ? std::string() : "an integer";
     case ParameterForm::Float:
@@ -83,6 +86,31 @@ std::string formProblem(ParameterForm form, const ScriptArgument& argument)
         return argument.tag == Tag::text ? std::string() : "a " + std::string(parameterFormName(form)) + " (text)";
     }
     return {};
+}
+
+bool fits(std::span<const EffectParameter> parameters, std::span<const ScriptArgument> arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (!formProblem(parameters[i].form, arguments[i]).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the parameters left out of a short Animate belong: the first position at which the
+// given arguments fit the kind's forms with the missing ones skipped there, or none when no
+// such position exists (then an argument is of the wrong form, too).
+std::optional<std::size_t> missingParameters(const EffectKindInfo& kind, std::span<const ScriptArgument> given)
+{
+    const std::span<const EffectParameter> wanted = kind.parameters;
+    const std::size_t left = wanted.size() - given.size();
+    for (std::size_t at = 0; at <= given.size(); ++at) {
+        if (fits(wanted.first(at), given.first(at)) && fits(wanted.subspan(at + left), given.subspan(at))) {
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string kindMessage(const EffectKindInfo& kind, std::size_t index, const std::string& wanted,
@@ -112,17 +140,22 @@ std::optional<EffectArgumentProblem> effectArgumentProblem(const std::vector<Scr
     if (!kind) {
         return EffectArgumentProblem{effectNameArgument, unknownEffectMessage(name)};
     }
-    const std::size_t given = arguments.size() - firstParameterArgument;
+    const std::span<const ScriptArgument> parameters(arguments.begin() + firstParameterArgument, arguments.end());
+    const std::size_t given = parameters.size();
+    if (given < kind->parameters.size()) {
+        if (const std::optional<std::size_t> gap = missingParameters(*kind, parameters)) {
+            return EffectArgumentProblem{firstParameterArgument + *gap, countMessage(*kind, given, *gap)};
+        }
+    }
     const std::size_t checked = std::min(given, kind->parameters.size());
     for (std::size_t i = 0; i < checked; ++i) {
-        const ScriptArgument& argument = arguments[firstParameterArgument + i];
-        const std::string wanted = formProblem(kind->parameters[i].form, argument);
+        const std::string wanted = formProblem(kind->parameters[i].form, parameters[i]);
         if (!wanted.empty()) {
-            return EffectArgumentProblem{firstParameterArgument + i, kindMessage(*kind, i, wanted, argument)};
+            return EffectArgumentProblem{firstParameterArgument + i, kindMessage(*kind, i, wanted, parameters[i])};
         }
     }
     if (given != kind->parameters.size()) {
-        return EffectArgumentProblem{firstParameterArgument + checked, countMessage(*kind, given)};
+        return EffectArgumentProblem{firstParameterArgument + checked, countMessage(*kind, given, checked)};
     }
     return std::nullopt;
 }

@@ -13,6 +13,9 @@ std::string_view formWriting(ParameterForm form)
 {
     switch (form) {
     case ParameterForm::Integer: return "a whole number, decimal or `0x` hexadecimal";
+    case ParameterForm::RenderTarget:
+        return "a whole number naming a render target: 0 the screen, 1-4 the slots that `targets.json` creates "
+               "(`lf-props --help` tells how)";
     case ParameterForm::Float: return "a number, with or without a point (`1`, `0.5`, `1e3`)";
     case ParameterForm::Colour: return "a hexadecimal integer, `0xAARRGGBB` or `0xRRGGBB`";
     case ParameterForm::Text: return "a quoted text or a bare word";

@@ -80,7 +80,7 @@ int compile(const std::string& input, const std::string& output)
     }
     const std::string bytes = encodeScript(commands);
     writeWholeFile(output, bytes);
-    std::cerr << "lf-script: wrote " << output << " (" << commands.size() << " commands, " << bytes.size()
+    std::cerr << "lf-script: wrote " << output << " (" << commands.size() << (commands.size() == 1 ? " command, " : " commands, ") << bytes.size()
               << " bytes)\n";
     return 0;
 }

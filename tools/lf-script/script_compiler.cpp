@@ -122,6 +122,7 @@ private:
     {
         ScriptCommand command;
         const Position timeAt = position();
+        command.line = timeAt.line;
         const std::string_view timeText = readToken();
         const std::optional<std::int32_t> time = parseDemoTimeText(timeText);
         if (!time) {

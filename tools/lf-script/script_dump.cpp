@@ -216,11 +216,11 @@ void dumpRecord(std::string& out, const ScriptFrame& frame)
 std::string dumpScript(const std::uint8_t* bytes, std::size_t size, const std::string& fileName)
 {
     std::string body;
-    std::size_t frameCount = 0;
+    std::size_t commandCount = 0;
     ScriptFrameReader frames(bytes, size);
     while (const std::optional<ScriptFrame> frame = frames.next()) {
         dumpRecord(body, *frame);
-        ++frameCount;
+        ++commandCount;
     }
     const std::string at = "# offset " + std::to_string(frames.offset()) + ": ";
     switch (frames.end()) {
@@ -236,5 +236,6 @@ std::string dumpScript(const std::uint8_t* bytes, std::size_t size, const std::s
         body += at + "a record that runs past the end of the file; the player stops here\n";
         break;
     }
-    return "# " + fileName + ": " + std::to_string(size) + " bytes, " + std::to_string(frameCount) + " frames\n" + body;
+    return "# " + fileName + ": " + std::to_string(size) + " bytes, " + std::to_string(commandCount)
+        + (commandCount == 1 ? " command\n" : " commands\n") + body;
 }

@@ -35,6 +35,8 @@ struct ScriptCommand {
     std::int32_t typeCode = 0;
     std::int32_t time = 0;
     std::vector<ScriptArgument> arguments;
+    // The line of the text the command begins on, from 1; 0 for a command not read from text.
+    std::size_t line = 0;
 };
 
 // Compiles a timeline text. `fileName` names it in messages and locates file references.

@@ -77,6 +77,12 @@ public:
         mesh.name = "floor";
         mesh.geometryName = geometry;
         scene.objects.push_back(mesh);
+        SceneFileObject camera;
+        camera.type = 5;
+        camera.name = "eye";
+        camera.fov = 1.0f;
+        camera.farPlane = 100.0f;
+        scene.objects.push_back(camera);
         const auto bytes = writeSceneFile(scene);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -92,10 +98,11 @@ public:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    // A show with a picture, a scene, a scroller text and music beside the folder.
+    // A show with render target 1, a picture, a scene, a scroller text and music beside the folder.
     void writeCleanShow() const
     {
         fs::remove_all(content());
+        describe("targets", R"({"Type": "Targets", "target0": 5, "target1": 6})");
         describe("textures", R"({"Type": "TextureList", "0": {"Type": "Texture", "filename": "wood.ppm"}})");
         write("wood.ppm", picture);
         describe("scenes", cleanScenes);
@@ -225,6 +232,77 @@ TEST_F(ContentCheck, ReportsEachSlipWithItsPlace)
          "error: " + (dir / "song.wav").string() + ": the music file named by music.txt does not decode: it is no sound "
          "file the player reads (WAV, OGG, FLAC, MP3) or it holds no sound",
          "1 error, 0 warnings", 1},
+        {"effect drawing into a render target targets.bin does not create",
+         [](Fixture f) { f.timeline(replaced(cleanTimeline, "Scene  0 1000 0 1", "Scene  0 1000 2 1")); }, "",
+         "error: demo_script.bin: record 2 at 0:00:000 (Animate Scene), the effect's target: render target 2 is not "
+         "created: targets.bin gives \"target2\" no kind 1-7 (it creates 0, 1): the effect draws nothing",
+         "1 error, 0 warnings", 1},
+        {"picture of a render target targets.bin does not create",
+         [](Fixture f) { f.timeline(replaced(cleanTimeline, "\"wood.ppm\"", "\"<Target 3>\"")); }, "",
+         "error: " + image + "1 \"picture\": render target 3 is not created: targets.bin gives \"target3\" no kind 1-7 "
+         "(it creates 0, 1)",
+         "1 error, 0 warnings", 1},
+        {"render target parameter without targets.bin",
+         [](Fixture f) {
+             fs::remove(f.content() / "targets.bin");
+             f.timeline(cleanTimeline + "0:00:000 Animate CrossFade 0 1000 0 4 1 2 {\"$controller\": [[0, 1.0]]}\n");
+         },
+         "",
+         "error: demo_script.bin: record 4 at 0:00:000 (Animate CrossFade), parameter 1 \"source target\": render target 1 "
+         "is not created: targets.bin is not in the folder",
+         "1 error, 0 warnings", 1},
+        {"camera the scene lacks", [](Fixture f) { f.timeline(replaced(cleanTimeline, "\"room.scn\" 0", "\"room.scn\" 2")); },
+         "",
+         "warning: demo_script.bin: record 2 at 0:00:000 (Animate Scene), parameter 2 \"camera\": camera 2 is not in "
+         "\"room.scn\", which has 1 camera: camera 0 is used",
+         "0 errors, 1 warning", 0},
+        {"two Scrolls naming one text file",
+         [](Fixture f) { f.timeline(cleanTimeline + "0:00:600 Animate Scroll 0 1000 0 3 \"credits.txt\" 50 0\n"); }, "",
+         "error: demo_script.bin: record 4 at 0:00:600 (Animate Scroll), parameter 1 \"text file\": file \"credits.txt\" "
+         "is already taken by the Scroll of record 3: a text file serves one Scroll only, so this one shows nothing",
+         "1 error, 0 warnings", 1},
+        {"scroller text in UTF-8", [](Fixture f) { f.write("credits.txt", "made here\nand th\xC3\xA9re\n"); }, "",
+         "warning: demo_script.bin: record 3 at 0:00:500 (Animate Scroll), parameter 1 \"text file\": file "
+         "\"credits.txt\" holds UTF-8 text (line 2): the scroller reads Windows-1250, so its accented letters come out "
+         "as other ones; save the text as Windows-1250",
+         "0 errors, 1 warning", 0},
+        {"blend mode outside its range", [](Fixture f) { f.timeline(replaced(cleanTimeline, "\"wood.ppm\" 2", "\"wood.ppm\" 7")); },
+         "",
+         "error: " + image + "2 \"blend mode\": blend mode 7 is outside its range, 0-6 (lf-script effects tells what the "
+         "values do)",
+         "1 error, 0 warnings", 1},
+        {"deform grid of too few rows on the screen",
+         [](Fixture f) {
+             f.timeline(cleanTimeline + "0:00:000 Animate DeformTarget 0 1000 0 3 1 0 3 1.0 {\"$controller\": [[0, 0.01]]} "
+                                        "3000 0.5 0.0 0.0\n");
+         },
+         "",
+         "error: demo_script.bin: record 4 at 0:00:000 (Animate DeformTarget), parameter 3 \"columns\": 3 columns give 1 "
+         "row on render target 0 (4:3 to 16:9; rows are columns / aspect): the grid needs 2 and draws nothing",
+         "1 error, 0 warnings", 1},
+        {"inline description with an unknown key",
+         [](Fixture f) {
+             f.timeline(replaced(cleanTimeline, "{\"$controller\": [[0, 0.0], [500, 1.0]]}",
+                                 "{\"Type\": \"Controller1D\", \"0\": {\"time\": 0, \"vaule\": 1.0}}"));
+         },
+         "",
+         "error: " + image + "3 \"opacity\": inline description $[\"0\"]: unknown key \"vaule\" in a controller key; did "
+         "you mean \"value\"? Keys: time, type, value, value1, value2",
+         "1 error, 0 warnings", 1},
+        {"record named by its line in the timeline text beside it",
+         [](Fixture f) {
+             fs::remove(f.content() / "credits.txt");
+             f.write("timeline.lfs", cleanTimeline);
+         },
+         "",
+         "error: demo_script.bin: record 3 (timeline.lfs line 4) at 0:00:500 (Animate Scroll), parameter 1 \"text file\": "
+         "file \"credits.txt\" is not in the folder",
+         "1 error, 0 warnings", 1},
+        {"music file in the content folder", [](Fixture f) { fs::copy_file(f.beside("song.wav"), f.content() / "song.wav"); },
+         "",
+         "warning: song.wav: a music file in the content folder is packed for nothing: the player never reads music from "
+         "the archive, it plays the file music.txt names from its current directory (put it beside the show)",
+         "0 errors, 1 warning", 0},
         {"description source never built",
          [](Fixture f) { f.write("shaders.json", R"({"Type": "ShaderList"})"); }, "",
          "warning: shaders.json: has no built form shaders.bin in the folder: the player reads only shaders.bin "
@@ -273,10 +351,28 @@ TEST_F(ContentCheck, BuildLeavesSourcesOutAndStoresTheMusicNameAlone)
     for (const auto& item : fs::directory_iterator(dir / "out"))
         packed.insert(item.path().filename().string());
     EXPECT_EQ(packed, (std::set<std::string>{"credits.txt", "demo_script.bin", "music.txt", "notes.json",
-                                              "other.scenes.json", "room.scn",
-                                              "room_floor.geo", "scenes.bin", "textures.bin", "wood.ppm"}));
+                                              "other.scenes.json", "room.scn", "room_floor.geo",
+                                              "scenes.bin", "targets.bin", "textures.bin", "wood.ppm"}));
     std::ifstream music(dir / "out/music.txt", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(music), {}), "song.wav");
+}
+
+TEST_F(ContentCheck, BuildStopsOnFindingsThatStopTheShowAndNamesThem)
+{
+    writeCleanShow();
+    fs::remove(content() / "wood.ppm");
+    fs::remove(content() / "credits.txt");
+    std::ofstream(dir / "player") << "#!/bin/sh\n";
+
+    const ToolRun refused =
+        lfPack("build " + quoted(content()) + " --quiet --player " + quoted(dir / "player") + " -o " + quoted(dir / "show"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output,
+              "lf-pack: error: textures.bin: $[\"0\"].filename: texture file \"wood.ppm\" is not in the folder\n"
+              "lf-pack: warning: demo_script.bin: record 3 at 0:00:500 (Animate Scroll), parameter 1 \"text file\": file "
+              "\"credits.txt\" is not in the folder\n"
+              "lf-pack: " + content().string() + ": 1 error above would stop the show at start-up; nothing written\n");
+    EXPECT_FALSE(fs::exists(dir / "show"));
 }
 
 TEST_F(ContentCheck, BuildWarnsAndPacksOrStopsWhenStrict)

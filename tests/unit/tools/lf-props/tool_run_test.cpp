@@ -5,6 +5,8 @@
 #include "props_json.h"
 #include "tool_files.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 namespace {
@@ -26,6 +28,21 @@ TEST_F(LfProps, HelpDescribesTheForms)
         EXPECT_NE(help.output.find("\n  " + std::string(kind.name) + " "), std::string::npos) << kind.name;
     }
     EXPECT_NE(help.output.find("filename* text, mipmaps integer, color_key colour"), std::string::npos);
+}
+
+// The render targets are told with the sample show's own targets.json as the example, in the
+// help and in the README alike.
+TEST_F(LfProps, HelpAndReadmeShowTheSampleShowsTargets)
+{
+    const nlohmann::json sample = nlohmann::json::parse(readWholeFile(LF_DEMO_SHOW_DIR "/targets.json"));
+    const std::string readme = readWholeFile(LF_DEMO_SHOW_DIR "/../../README.md");
+    for (const std::string& text : {run("--help").output, readme}) {
+        const std::size_t start = text.find("{\"Type\": \"Targets\"");
+        ASSERT_NE(start, std::string::npos);
+        const std::size_t end = text.find('}', start);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(nlohmann::json::parse(text.substr(start, end + 1 - start)), sample) << text.substr(start, end + 1 - start);
+    }
 }
 
 TEST_F(LfProps, BuildThenDumpGivesTheSameDescription)
@@ -85,8 +102,15 @@ const Slip slips[] = {
 lf-props: <in>: $["0"]: missing key "filename" in a Texture record
 )"},
     {"targets.json", R"({"Type": "Targets", "target0": 5, "target1": 5, "target_2": 6, "cinema": 1})",
-     R"(lf-props: <in>: $: unknown key "cinema" in a Targets record. Keys: cinemascope, shadow_map_size, envmap_size, target0, target1, ...
+     R"(lf-props: <in>: $: unknown key "cinema" in a Targets record; did you mean "cinemascope"? Keys: cinemascope, shadow_map_size, envmap_size, target0, target1, ...
 lf-props: <in>: $: unknown key "target_2" in a Targets record; did you mean "target2"? Keys: cinemascope, shadow_map_size, envmap_size, target0, target1, ...
+)"},
+    {"scenes.json", R"({"Type": "SceneList", "a.scn": {"Type": "ScenePack", "Params": {"Type": "Scene",
+        "fog_percent": 40, "fog_percentage": 40, "fog_color": 0, "ambient_color": {"$colour": "#404040"}}}})",
+     R"(lf-props: <in>: $["a.scn"].Params: unknown key "fog_percent" in a Scene record; did you mean "fog_percentage"? Keys: filename, fog_percentage, bg_color, fog_color, ambient_color
+)"},
+    {"textures.json", R"({"Type": "TextureList", "0": {"Type": "Texture", "filename": "a.png", "zoom": 2}})",
+     R"(lf-props: <in>: $["0"]: unknown key "zoom" in a Texture record; did you mean "mipmaps"? Keys: filename, mipmaps, color_key, testing_threshold, texture_format, compression
 )"},
     {"scenes.json", R"({"Type": "SceneList", "a.scn": {"Type": "ScenePack", "Params": {"Type": "Scene",
         "fog_color": 0, "ambient_color": {"$colour": "#404040"}}}})",

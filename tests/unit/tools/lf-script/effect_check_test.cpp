@@ -39,6 +39,16 @@ TEST(EffectCheck, SlipsAreErrorsAtTheArgumentNamingTheParameter)
         {"0 Animate Sparkle 0 10 0 0", "show/timeline.txt:1:11: unknown effect \"Sparkle\"" + known},
         {"0 Animate Fade 0 10 0 0 0", "show/timeline.txt:1:26: Fade takes 2 parameters (colour, visibility), this "
                                       "Animate gives 1: visibility (controller) is missing"},
+        {"0 Animate Fade 0 10 0 0 " + std::string(fadeCurve),
+         "show/timeline.txt:1:25: Fade takes 2 parameters (colour, visibility), this Animate gives 1: colour (colour) "
+         "is missing"},
+        // Either integer may be the one left out: the first place where the others fit is named.
+        {"0 Animate CrossFade 0 10 0 4 2 {\"$controller\": [[0, 1.0]]}",
+         "show/timeline.txt:1:30: CrossFade takes 3 parameters (source target, blend mode, opacity), this Animate gives "
+         "2: source target (render target) is missing"},
+        {"0 Animate Image 0 10 0 1 2 {\"$controller\": [[0, 1.0]]}",
+         "show/timeline.txt:1:26: Image takes 3 parameters (picture, blend mode, opacity), this Animate gives 2: "
+         "picture (picture name) is missing"},
         {"0 Animate Frame 0 10 0 0   # no colour",
          "show/timeline.txt:1:28: Frame takes 1 parameter (colour), this Animate gives 0: colour (colour) is missing"},
         {"0 Animate Scene 0 10 1 6 hall.scn 0 1",
@@ -97,6 +107,7 @@ TEST(EffectCheck, DumpWritesAnAnimateThatDoesNotFitByItsCode)
     const std::string bytes
         = encodeScript(compileScriptSource("0 code:2 Fade 0 10 0 0 \"black\" 1.0\n", "t.lfs", warnings));
     const std::string text = dumpScript(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), "t.bin");
+    EXPECT_TRUE(text.starts_with("# t.bin: " + std::to_string(bytes.size()) + " bytes, 1 command\n")) << text;
     EXPECT_NE(text.find("# argument 6: Fade parameter 1, colour, is an integer, not a text: this record does not "
                         "follow that, so it is written by its code\n0:00:000 code:2 Fade 0 10 0 0 black 1.0\n"),
               std::string::npos)
