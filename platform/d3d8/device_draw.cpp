@@ -146,8 +146,7 @@ void Device::applyBlend()
         glDisable(GL_BLEND);
     }
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
-    const bool alpha = (mask & D3DCOLORWRITEENABLE_ALPHA) &&
-                       !opaqueTarget();
+    const bool alpha = (mask & D3DCOLORWRITEENABLE_ALPHA) && !opaqueTarget();
     glColorMask(mask & D3DCOLORWRITEENABLE_RED, mask & D3DCOLORWRITEENABLE_GREEN,
                 mask & D3DCOLORWRITEENABLE_BLUE, alpha);
 }
@@ -488,11 +487,11 @@ namespace {
 constexpr GLuint kAttributeSlots = 16;
 
 void attributePointer(GLuint index, GLint size, GLenum type, GLboolean normalized, UINT stride,
-                      int offset)
+                      std::size_t offset)
 {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
-                          reinterpret_cast<const void*>(std::uintptr_t(offset)));
+                          reinterpret_cast<const void*>(offset));
 }
 
 }  // namespace
