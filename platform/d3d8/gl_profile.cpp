@@ -38,12 +38,8 @@ void exchangeColourInput(std::string& text, int location)
 
 GlApi requestedGlApi()
 {
-#ifdef __EMSCRIPTEN__
-    return GlApi::Es30;
-#else
     const char* value = std::getenv("LUMENFORGE_GLES");
     return value && *value && std::string(value) != "0" ? GlApi::Es30 : GlApi::Desktop33;
-#endif
 }
 
 std::string glslFor(GlApi api, const std::string& source, std::uint32_t colourInputs)

@@ -1,13 +1,14 @@
 #pragma once
-// The two OpenGL flavours the device renders with: OpenGL 3.3 core on the desktop and OpenGL
-// ES 3.0 (WebGL 2 in a browser; natively when LUMENFORGE_GLES=1). Every difference between
-// them that the device meets is decided here, so the rest of the device is written once:
-// the GLSL preamble and how vertex colours reach a vertex half, the calls ES spells otherwise
-// or lacks, and how a Direct3D texel layout is stored (gl_formats.h, es_texels.h).
+// The two OpenGL flavours the device renders with: OpenGL 3.3 core, the reference, and OpenGL
+// ES 3.0, the flavour of a browser's WebGL 2 (asked for with LUMENFORGE_GLES=1). Every
+// difference between them that the device meets is decided here, so the rest of the device is
+// written once: the GLSL preamble and how vertex colours reach a vertex half, the calls ES
+// spells otherwise or lacks, and how a Direct3D texel layout is stored (gl_formats.h,
+// es_texels.h).
 //
-// What ES 3.0 cannot do is left out there and reported as such through the caps: border
-// colours (BORDER addressing clamps to the edge), MIRRORONCE, mip LOD bias, wireframe and
-// point fill, fragment counting (LUMENFORGE_FRAME_STATS), and flat shading takes the
+// What ES 3.0 cannot do is left out there: border colours (BORDER addressing clamps to the
+// edge) and MIRRORONCE, which the caps then do not offer; mip LOD bias; wireframe and point
+// fill (drawn solid); fragment counting (LUMENFORGE_FRAME_STATS); and flat shading takes a
 // triangle's last vertex instead of its first.
 #include <cstdint>
 #include <string>
