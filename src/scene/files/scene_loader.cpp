@@ -9,6 +9,7 @@
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "resources/shadow_target_pool.h"
+#include "scene/files/object_types.h"
 #include "scene/files/scene_file.h"
 #include "scene/model/camera_object.h"
 #include "scene/model/light_object.h"
@@ -17,7 +18,7 @@
 #include "scene/model/particle_system.h"
 #include "scene/model/scene_library.h"
 #include "scene/model/scene_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,21 +52,6 @@ std::uint32_t meshFlags(std::uint8_t bits)
 std::uint32_t spriteFlags(std::uint8_t bits)
 {
     return (bits & 2) ? FlagShadowCaster : FlagShadowReceiver;
-}
-
-// S x R x T of a bone's reference transform (row-vector convention).
-D3DXMATRIX boneOffset(const TransformDefaults& t)
-{
-    D3DXMATRIX s, r, translation;
-    D3DXMatrixScaling(&s, t.scale.x, t.scale.y, t.scale.z);
-    const float half = std::sin(t.angle / 2);
-    const D3DXQUATERNION q(half * t.axis.x, half * t.axis.y, half * t.axis.z, std::cos(t.angle / 2));
-    D3DXMatrixRotationQuaternion(&r, &q);
-    D3DXMatrixTranslation(&translation, t.position.x, t.position.y, t.position.z);
-    D3DXMATRIX sr, m;
-    D3DXMatrixMultiply(&sr, &s, &r);
-    D3DXMatrixMultiply(&m, &sr, &translation);
-    return m;
 }
 
 class SceneBuilder {
@@ -384,7 +370,7 @@ void SceneBuilder::linkBones(int i)
         // Our choice: the format does not bound bone indices; one past the objects is an error.
         if (bone.objectIndex >= pending.size())
             fail("Object has an incorrect bone index", i);
-        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, boneOffset(bone.reference)});
+        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, bone.reference.matrix()});
     }
 }
 
