@@ -62,8 +62,9 @@ D3DCAPS8 deviceCaps(D3DDEVTYPE type, const GlLimits& limits)
         c.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
     c.CubeTextureFilterCaps = c.TextureFilterCaps;
     c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR |
-                           D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_BORDER |
-                           D3DPTADDRESSCAPS_INDEPENDENTUV;
+                           D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_INDEPENDENTUV;
+    if (limits.borderColour)
+        c.TextureAddressCaps |= D3DPTADDRESSCAPS_BORDER;
     if (limits.mirrorOnce)
         c.TextureAddressCaps |= D3DPTADDRESSCAPS_MIRRORONCE;
     c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND |

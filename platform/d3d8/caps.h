@@ -13,6 +13,7 @@ struct GlLimits {
     DWORD maxSamples = 0;  // the multisample counts offered: offeredSamples()
     bool s3tc = false;
     bool mirrorOnce = false;  // GL_MIRROR_CLAMP_TO_EDGE is available
+    bool borderColour = true;  // GL_CLAMP_TO_BORDER is available (not on ES 3.0)
     float maxPointSize = 1.0f;  // largest point size GL rasterizes (GL_POINT_SIZE_RANGE)
 };
 

@@ -151,8 +151,7 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     d3d_->AddRef();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
-    glEnable(GL_PROGRAM_POINT_SIZE);  // every vertex half sizes its points
+    setDeviceDefaults(gl_->api);
     glGenFramebuffers(1, &drawFramebuffer_);
     glGenFramebuffers(1, &readFramebuffer_);
     glGenSamplers(GLsizei(samplers_.size()), samplers_.data());
@@ -168,7 +167,7 @@ Device::Device(std::shared_ptr<GlContext> gl, IDirect3D8* d3d, const D3DCAPS8& c
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
     // Two framebuffers, the vertex array, the two stream buffers and the samplers.
     countGlObjects(std::int64_t(samplers_.size()) + 5);
-    if (options_.frameStats)
+    if (options_.frameStats && countsFragments(gl_->api))
         frameStats_ = std::make_unique<FrameStats>(options_.frameLog);
     minimizeListener_ = win32::addMinimizeListener([this](HWND w, bool minimized) {
         if (w != window_)
@@ -225,7 +224,7 @@ bool Device::createImplicitSurfaces(const D3DPRESENT_PARAMETERS& params)
         glActiveTexture(GL_TEXTURE0 + 15);
         glBindTexture(GL_TEXTURE_2D, resolveTexture_);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        allocateLevel(GL_TEXTURE_2D, 0, params.BackBufferFormat, params.BackBufferWidth,
+        allocateLevel(gl_->api, GL_TEXTURE_2D, 0, params.BackBufferFormat, params.BackBufferWidth,
                       params.BackBufferHeight);
     }
     hold(renderTarget_, backBuffer_);

@@ -223,8 +223,12 @@ private:
     // Streams vertices (and indices) to GL and draws them.
     HRESULT drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices,
                          UINT vertexBytes, UINT stride, const BYTE* indices, UINT indexSize);
-    void setVertexLayout(DWORD fvf, UINT stride);
-    void setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride);
+    // `base`: the byte offset of the draw's first vertex in the stream (0 with base vertices).
+    void setVertexLayout(DWORD fvf, UINT stride, std::size_t base);
+    // Whether the render target keeps its alpha at 1 (keepsOpaqueAlpha).
+    bool opaqueTarget() const;
+    void setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride,
+                         std::size_t base);
 
     // The pixel shader object a handle names; null for 0 and unknown handles.
     const PixelShaderObject* pixelShaderObject(DWORD handle) const;
@@ -289,6 +293,7 @@ private:
     std::vector<BYTE> gathered_;  // vertices of a multi-stream draw, packed
     DWORD layoutFvf_ = 0;  // FVF code or vertex shader handle of the attribute layout
     UINT layoutStride_ = 0;
+    std::size_t layoutBase_ = 0;
 
     std::unique_ptr<StateBlock> recording_;
     std::map<DWORD, std::unique_ptr<StateBlock>> stateBlocks_;

@@ -71,17 +71,6 @@ GLenum stencilOp(DWORD op)
     }
 }
 
-GLint addressMode(DWORD mode)
-{
-    switch (mode) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case D3DTADDRESS_MIRRORONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_REPEAT;
-    }
-}
-
 GLenum primitiveMode(D3DPRIMITIVETYPE type)
 {
     switch (type) {
@@ -126,6 +115,14 @@ void Device::applyFramebuffer()
         const bool stencil = formatInfo(depthStencil_->desc().Format).stencil;
         depthStencil_->attach(stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
     }
+    if (gl_->api != GlApi::Desktop33)
+        dirty_ |= kDirtyBlend;  // the target's alpha mask (keepsOpaqueAlpha) may have changed
+}
+
+bool Device::opaqueTarget() const
+{
+    return renderTarget_->textureLevel() &&
+           keepsOpaqueAlpha(gl_->api, renderTarget_->desc().Format);
 }
 
 void Device::applyBlend()
@@ -149,8 +146,9 @@ void Device::applyBlend()
         glDisable(GL_BLEND);
     }
     const DWORD mask = rs[D3DRS_COLORWRITEENABLE];
+    const bool alpha = (mask & D3DCOLORWRITEENABLE_ALPHA) && !opaqueTarget();
     glColorMask(mask & D3DCOLORWRITEENABLE_RED, mask & D3DCOLORWRITEENABLE_GREEN,
-                mask & D3DCOLORWRITEENABLE_BLUE, mask & D3DCOLORWRITEENABLE_ALPHA);
+                mask & D3DCOLORWRITEENABLE_BLUE, alpha);
 }
 
 void Device::applyDepthStencil()
@@ -196,13 +194,8 @@ void Device::applyRaster()
         glDisable(GL_CULL_FACE);
         break;
     }
-    const DWORD fill = rs[D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK,
-                  fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
-    if (rs[D3DRS_MULTISAMPLEANTIALIAS])
-        glEnable(GL_MULTISAMPLE);
-    else
-        glDisable(GL_MULTISAMPLE);
+    setFillMode(gl_->api, rs[D3DRS_FILLMODE]);
+    setMultisample(gl_->api, rs[D3DRS_MULTISAMPLEANTIALIAS] != 0);
 }
 
 void Device::applyViewport()
@@ -210,19 +203,20 @@ void Device::applyViewport()
     const D3DVIEWPORT8& v = state_.viewport;
     glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
     // Pre-transformed z is the stored depth as given.
-    glDepthRange(0.0, 1.0);
+    setDepthRange(gl_->api, 0.0f, 1.0f);
 }
 
 void Device::applySampler(DWORD stage)
 {
     const auto& ts = state_.stageStates[stage];
     const GLuint sampler = samplers_[stage];
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(ts[D3DTSS_ADDRESSU]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(ts[D3DTSS_ADDRESSV]));
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, addressMode(ts[D3DTSS_ADDRESSW]));
+    const GlApi api = gl_->api;
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(api, ts[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(api, ts[D3DTSS_ADDRESSV]));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, addressMode(api, ts[D3DTSS_ADDRESSW]));
     float border[4];
     colourOf(ts[D3DTSS_BORDERCOLOR], border);
-    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    setBorderColour(api, sampler, border);
     const DWORD mag = ts[D3DTSS_MAGFILTER], min = ts[D3DTSS_MINFILTER], mip = ts[D3DTSS_MIPFILTER];
     const bool magLinear = mag == D3DTEXF_LINEAR || mag == D3DTEXF_ANISOTROPIC;
     const bool minLinear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC;
@@ -242,7 +236,7 @@ void Device::applySampler(DWORD stage)
         ? std::clamp(float(ts[D3DTSS_MAXANISOTROPY]), 1.0f, float(caps_.MaxAnisotropy)) : 1.0f;
     if (caps_.MaxAnisotropy > 1)
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
-    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, asFloat(ts[D3DTSS_MIPMAPLODBIAS]));
+    setLodBias(api, sampler, asFloat(ts[D3DTSS_MIPMAPLODBIAS]));
     glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ts[D3DTSS_MAXMIPLEVEL]));
     const TextureKind kind = textureKind(stage);
     const bool shadow = kind == TextureKind::Shadow16 || kind == TextureKind::Shadow24;
@@ -402,13 +396,14 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
                          unsigned(key.pixelShader), error.c_str());
             return std::nullopt;
         }
-        source.fragment = *text;
+        source.fragment = glslFor(gl_->api, *text);
     } else {
-        source.fragment = ffpFragmentSource(key.ffp);
+        source.fragment = glslFor(gl_->api, ffpFragmentSource(key.ffp));
     }
     const VertexShaderObject* shader = vertexShaderObject(key.vertexShader);
     if (!shader) {
-        source.vertex = ffpVertexSource(key.ffp);
+        constexpr std::uint32_t kDiffuseAndSpecular = (1u << 1) | (1u << 2);
+        source.vertex = glslFor(gl_->api, ffpVertexSource(key.ffp), kDiffuseAndSpecular);
         return source;
     }
     const VertexShaderKey vertexKey{key.ffp.flatShade != 0, key.ffp.fog == FogSource::Table};
@@ -419,7 +414,11 @@ std::optional<ProgramSource> Device::programSource(const ProgramKey& key) const
                      unsigned(key.vertexShader), error.c_str());
         return std::nullopt;
     }
-    source.vertex = text->glsl;
+    std::uint32_t colourInputs = 0;
+    for (const shader::VertexElement& e : shader->drawLayout().elements)
+        if (e.type == shader::VertexDataType::Color)
+            colourInputs |= 1u << e.reg;
+    source.vertex = glslFor(gl_->api, text->glsl, colourInputs);
     return source;
 }
 
@@ -488,47 +487,50 @@ namespace {
 constexpr GLuint kAttributeSlots = 16;
 
 void attributePointer(GLuint index, GLint size, GLenum type, GLboolean normalized, UINT stride,
-                      int offset)
+                      std::size_t offset)
 {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, type, normalized, GLsizei(stride),
-                          reinterpret_cast<const void*>(std::uintptr_t(offset)));
+                          reinterpret_cast<const void*>(offset));
 }
 
 }  // namespace
 
 // Declared data types as vertex shader inputs: floats with missing components (0, 0, 0, 1) as
 // GL fills them, D3DCOLOR as normalized (R, G, B, A), UBYTE4 and SHORT2/4 as plain integers.
-void Device::setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride)
+void Device::setShaderLayout(const shader::VertexDeclaration& declaration, UINT stride,
+                             std::size_t base)
 {
     for (GLuint i = 0; i < kAttributeSlots; ++i)
         glDisableVertexAttribArray(i);
     for (const shader::VertexElement& e : declaration.elements) {
         switch (e.type) {
         case shader::VertexDataType::Color:
-            attributePointer(e.reg, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, e.offset);
+            attributePointer(e.reg, colourAttributeSize(gl_->api), GL_UNSIGNED_BYTE, GL_TRUE,
+                             stride, base + e.offset);
             break;
         case shader::VertexDataType::UByte4:
-            attributePointer(e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, e.offset);
+            attributePointer(e.reg, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, base + e.offset);
             break;
         case shader::VertexDataType::Short2:
         case shader::VertexDataType::Short4:
             attributePointer(e.reg, e.type == shader::VertexDataType::Short2 ? 2 : 4, GL_SHORT,
-                             GL_FALSE, stride, e.offset);
+                             GL_FALSE, stride, base + e.offset);
             break;
         default:
-            attributePointer(e.reg, GLint(e.type) + 1, GL_FLOAT, GL_FALSE, stride, e.offset);
+            attributePointer(e.reg, GLint(e.type) + 1, GL_FLOAT, GL_FALSE, stride,
+                             base + e.offset);
             break;
         }
     }
 }
 
-void Device::setVertexLayout(DWORD fvf, UINT stride)
+void Device::setVertexLayout(DWORD fvf, UINT stride, std::size_t base)
 {
     const FvfLayout layout = fvfLayout(fvf);
-    const auto pointer = [stride](GLuint index, GLint size, GLenum type, GLboolean normalized,
-                                  int offset) {
-        attributePointer(index, size, type, normalized, stride, offset);
+    const auto pointer = [stride, base](GLuint index, GLint size, GLenum type,
+                                        GLboolean normalized, int offset) {
+        attributePointer(index, size, type, normalized, stride, base + offset);
     };
     for (GLuint i = 0; i < kAttributeSlots; ++i)
         glDisableVertexAttribArray(i);
@@ -540,9 +542,9 @@ void Device::setVertexLayout(DWORD fvf, UINT stride)
     if (layout.pointSize >= 0)
         pointer(13, 1, GL_FLOAT, GL_FALSE, layout.pointSize);
     if (layout.diffuse >= 0)
-        pointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.diffuse);
+        pointer(1, colourAttributeSize(gl_->api), GL_UNSIGNED_BYTE, GL_TRUE, layout.diffuse);
     if (layout.specular >= 0)
-        pointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, layout.specular);
+        pointer(2, colourAttributeSize(gl_->api), GL_UNSIGNED_BYTE, GL_TRUE, layout.specular);
     for (UINT i = 0; i < layout.texSets; ++i)
         pointer(3 + i, GLint(layout.texFloats[i]), GL_FLOAT, GL_FALSE, layout.texOffset[i]);
 }
@@ -579,17 +581,21 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
         glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    if (stride != layoutStride_ || fvf != layoutFvf_) {
+    // Without base vertices (ES) the attribute pointers start at the draw's first vertex.
+    const bool baseVertex = hasBaseVertex(gl_->api);
+    const std::size_t base = baseVertex ? 0 : offset;
+    if (stride != layoutStride_ || fvf != layoutFvf_ || base != layoutBase_) {
         if (shader)
-            setShaderLayout(shader->drawLayout(), stride);
+            setShaderLayout(shader->drawLayout(), stride, base);
         else
-            setVertexLayout(fvf, stride);
+            setVertexLayout(fvf, stride, base);
         layoutFvf_ = fvf;
         layoutStride_ = stride;
+        layoutBase_ = base;
     }
     glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(vertexBytes), vertices);
     vertexStreamOffset_ = offset + vertexBytes;
-    const GLint first = GLint(offset / stride);
+    const GLint first = GLint((offset - base) / stride);
     const GLenum mode = primitiveMode(type);
     if (frameStats_)
         frameStats_->countDraw();
@@ -604,8 +610,12 @@ HRESULT Device::drawVertices(D3DPRIMITIVETYPE type, UINT primitiveCount, const B
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(indexOffset), GLsizeiptr(indexBytes), indices);
     indexStreamOffset_ = indexOffset + indexBytes;
-    glDrawElementsBaseVertex(mode, GLsizei(count), indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                             reinterpret_cast<const void*>(indexOffset), first);
+    const GLenum indexType = indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const void* indexStart = reinterpret_cast<const void*>(indexOffset);
+    if (baseVertex)
+        glDrawElementsBaseVertex(mode, GLsizei(count), indexType, indexStart, first);
+    else
+        glDrawElements(mode, GLsizei(count), indexType, indexStart);
     return D3D_OK;
 }
 
@@ -758,12 +768,14 @@ HRESULT Device::Clear(DWORD rectCount, const D3DRECT* rects, DWORD flags, D3DCOL
     if (flags & D3DCLEAR_TARGET) {
         float c[4];
         colourOf(color, c);
+        if (opaqueTarget())
+            c[3] = 1.0f;
         glClearColor(c[0], c[1], c[2], c[3]);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        setClearDepth(gl_->api, std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);
         mask |= GL_DEPTH_BUFFER_BIT;
     }

@@ -112,12 +112,14 @@ Direct3D8* Direct3D8::create()
         d3d->limits_.maxAnisotropy = DWORD(anisotropy);
     }
     GLfloat pointSizes[2] = {1.0f, 1.0f};
-    glGetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
+    const bool desktop = gl->api == GlApi::Desktop33;
+    glGetFloatv(desktop ? GL_POINT_SIZE_RANGE : GL_ALIASED_POINT_SIZE_RANGE, pointSizes);
     d3d->limits_.maxPointSize = pointSizes[1];
     d3d->limits_.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-    d3d->limits_.mirrorOnce = epoxy_gl_version() >= 44 ||
+    d3d->limits_.mirrorOnce = desktop && (epoxy_gl_version() >= 44 ||
                               epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
-                              epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
+                              epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp"));
+    d3d->limits_.borderColour = desktop;
     d3d->renderer_ = glString(GL_RENDERER);
     d3d->limits_.maxSamples = offeredSamples(d3d->renderer_, DWORD(glMaxSamples));
     d3d->limits_.maxAnisotropy = offeredAnisotropy(d3d->renderer_, d3d->limits_.maxAnisotropy);

@@ -20,11 +20,15 @@ std::shared_ptr<GlContext> createGlContext(SDL_Window* window)
 {
     if (!window)
         return nullptr;
+    const GlApi api = requestedGlApi();
+    const bool es = api == GlApi::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     auto gl = std::make_shared<GlContext>();
     gl->window = window;
+    gl->api = api;
     gl->context = SDL_GL_CreateContext(window);
     if (!gl->context)
         return nullptr;

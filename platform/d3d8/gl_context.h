@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/d3d8/d3d8_interfaces.h"
+#include "platform/d3d8/gl_profile.h"
 
 struct SDL_Window;
 using SDL_GLContext = void*;
@@ -14,6 +15,7 @@ namespace d3d8 {
 struct GlContext {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    GlApi api = GlApi::Desktop33;
     IDirect3DDevice8* device = nullptr;  // null once the device is destroyed
     int liveDefaultResources = 0;
 
@@ -26,7 +28,8 @@ struct GlContext {
     void makeCurrent() const;
 };
 
-// A 3.3 core context on the window; null when none can be made.
+// A context of the requested flavour (requestedGlApi) on the window: 3.3 core or ES 3.0; null
+// when none can be made.
 std::shared_ptr<GlContext> createGlContext(SDL_Window* window);
 
 // Hands out the device (with a reference) for a resource's GetDevice.

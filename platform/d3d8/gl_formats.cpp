@@ -1,10 +1,20 @@
 #include "platform/d3d8/gl_formats.h"
 
+#include "platform/d3d8/es_texels.h"
+
 namespace d3d8 {
 
-GlFormat glFormat(D3DFORMAT format)
+GlFormat glFormat(D3DFORMAT format, GlApi api)
 {
     GlFormat f;
+    if (api == GlApi::Es30 && esWidens(format)) {
+        const bool signedTexels = format == D3DFMT_V8U8;
+        f.internalFormat = signedTexels ? GL_RGBA8_SNORM : GL_RGBA8;
+        f.format = GL_RGBA;
+        f.type = signedTexels ? GL_BYTE : GL_UNSIGNED_BYTE;
+        f.widened = true;
+        return f;
+    }
     auto set = [&f](GLenum internal, GLenum fmt, GLenum type) {
         f.internalFormat = internal;
         f.format = fmt;

@@ -1,7 +1,9 @@
 #include "platform/d3d8/surface.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/d3d8/es_texels.h"
 #include "platform/d3d8/format_info.h"
 #include "platform/d3d8/gl_formats.h"
 #include "platform/d3d8/gl_object_count.h"
@@ -17,11 +19,38 @@ GLenum bindingTarget(GLenum imageTarget)
     return imageTarget == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
 }
 
+// ES reads a level back through a framebuffer: it has no glGetTexImage. Only the widened
+// colour formats can be read that way; depth and compressed levels cannot.
+bool readLevelEs(GLenum imageTarget, GLint level, GLuint texture, D3DFORMAT format, UINT width,
+                 UINT height, BYTE* out)
+{
+    if (!esReadsBack(format))
+        return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, imageTarget, texture, level);
+    std::vector<BYTE> rgba(std::size_t(width) * height * 4);
+    const bool complete =
+        glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (complete)
+        narrowTexels(format, rgba.data(), std::size_t(width) * height, out);
+    return complete;
+}
+
 }  // namespace
 
-void allocateLevel(GLenum imageTarget, GLint level, D3DFORMAT format, UINT width, UINT height)
+void allocateLevel(GlApi api, GLenum imageTarget, GLint level, D3DFORMAT format, UINT width,
+                   UINT height)
 {
-    const GlFormat f = glFormat(format);
+    const GlFormat f = glFormat(format, api);
     if (f.compressed) {
         std::vector<BYTE> zeros(formatLevelSize(format, width, height), 0);
         glCompressedTexImage2D(imageTarget, level, f.internalFormat, GLsizei(width),
@@ -51,7 +80,7 @@ Surface::Surface(std::shared_ptr<GlContext> gl, const D3DSURFACE_DESC& desc)
     countsAsDefault_ = desc_.Pool == D3DPOOL_DEFAULT;
     if (countsAsDefault_)
         ++gl_->liveDefaultResources;
-    const GlFormat f = glFormat(desc_.Format);
+    const GlFormat f = glFormat(desc_.Format, gl_->api);
     while (glGetError() != GL_NO_ERROR) {
     }
     if (desc_.MultiSampleType != D3DMULTISAMPLE_NONE) {
@@ -70,7 +99,7 @@ Surface::Surface(std::shared_ptr<GlContext> gl, const D3DSURFACE_DESC& desc)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        allocateLevel(GL_TEXTURE_2D, 0, desc_.Format, desc_.Width, desc_.Height);
+        allocateLevel(gl_->api, GL_TEXTURE_2D, 0, desc_.Format, desc_.Width, desc_.Height);
     }
     valid_ = glGetError() == GL_NO_ERROR;
 }
@@ -120,7 +149,18 @@ bool Surface::readBack(std::vector<BYTE>& out) const
     if (renderbuffer_)
         return false;
     gl_->makeCurrent();
-    const GlFormat f = glFormat(desc_.Format);
+    if (gl_->api == GlApi::Es30) {
+        if (readLevelEs(imageTarget_, level_, texture_, desc_.Format, desc_.Width, desc_.Height,
+                        out.data()))
+            return true;
+        // What ES cannot read back reads as it was last written through a lock.
+        if (!unreadableBytes_.empty())
+            out = unreadableBytes_;
+        else
+            std::fill(out.begin(), out.end(), BYTE(0));
+        return true;
+    }
+    const GlFormat f = glFormat(desc_.Format, gl_->api);
     glActiveTexture(kScratchUnit);
     glBindTexture(bindingTarget(imageTarget_), texture_);
     if (f.compressed)
@@ -135,10 +175,17 @@ void Surface::upload(const BYTE* data) const
     if (memoryOnly_ || renderbuffer_)
         return;
     gl_->makeCurrent();
-    const GlFormat f = glFormat(desc_.Format);
+    const GlFormat f = glFormat(desc_.Format, gl_->api);
+    if (gl_->api == GlApi::Es30 && !esReadsBack(desc_.Format))
+        unreadableBytes_.assign(data, data + formatLevelSize(desc_.Format, desc_.Width, desc_.Height));
     glActiveTexture(kScratchUnit);
     glBindTexture(bindingTarget(imageTarget_), texture_);
-    if (f.compressed)
+    if (f.widened)
+        glTexSubImage2D(imageTarget_, level_, 0, 0, GLsizei(desc_.Width), GLsizei(desc_.Height),
+                        f.format, f.type,
+                        widenTexels(desc_.Format, data, std::size_t(desc_.Width) * desc_.Height)
+                            .data());
+    else if (f.compressed)
         glCompressedTexSubImage2D(imageTarget_, level_, 0, 0, GLsizei(desc_.Width),
                                   GLsizei(desc_.Height), f.internalFormat,
                                   GLsizei(formatLevelSize(desc_.Format, desc_.Width, desc_.Height)),

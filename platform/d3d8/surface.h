@@ -32,6 +32,8 @@ public:
     HRESULT UnlockRect() override;
 
     const D3DSURFACE_DESC& desc() const { return desc_; }
+    // A level of a texture, which draws can sample.
+    bool textureLevel() const { return texture_ && !ownsTexture_; }
     bool inMemoryOnly() const { return memoryOnly_; }
     bool multisampled() const { return renderbuffer_ != 0; }
     // Attaches the surface to the bound draw framebuffer at `attachment`.
@@ -56,11 +58,14 @@ private:
     bool countsAsDefault_ = false;
     bool valid_ = true;
     std::vector<BYTE> bytes_;
+    // ES: the last bytes written through a lock into a level ES cannot read back.
+    mutable std::vector<BYTE> unreadableBytes_;
     bool locked_ = false;
     bool readOnlyLock_ = false;
 };
 
 // Allocates level `level` of the bound texture at `imageTarget` with no contents.
-void allocateLevel(GLenum imageTarget, GLint level, D3DFORMAT format, UINT width, UINT height);
+void allocateLevel(GlApi api, GLenum imageTarget, GLint level, D3DFORMAT format, UINT width,
+                   UINT height);
 
 }  // namespace d3d8

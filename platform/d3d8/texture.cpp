@@ -9,12 +9,13 @@ namespace {
 
 constexpr GLenum kScratchUnit = GL_TEXTURE0 + 15;
 
-void setupTexture(GLenum target, D3DFORMAT format, UINT levels)
+void setupTexture(GlApi api, GLenum target, D3DFORMAT format, UINT levels)
 {
-    const GlFormat f = glFormat(format);
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(levels) - 1);
-    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+    // ES stores the channels as they sample (es_texels.h) and has no swizzle.
+    if (api == GlApi::Desktop33)
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, glFormat(format, api).swizzle);
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> gl, GLenum target, D3DFORMAT for
     countGlObjects(1);
     glActiveTexture(kScratchUnit);
     glBindTexture(target_, name_);
-    setupTexture(target_, format_, levels);
+    setupTexture(gl_->api, target_, format_, levels);
 }
 
 GlTexture::~GlTexture()
@@ -56,7 +57,7 @@ Texture::Texture(std::shared_ptr<GlContext> gl, UINT width, UINT height, UINT le
     const UINT count = mipLevelCount(width, height, levels);
     for (UINT i = 0; i < count; ++i) {
         const UINT w = mipExtent(width, i), h = mipExtent(height, i);
-        allocateLevel(GL_TEXTURE_2D, GLint(i), format, w, h);
+        allocateLevel(gl_->api, GL_TEXTURE_2D, GLint(i), format, w, h);
         const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool,
                                    UINT(formatLevelSize(format, w, h)), D3DMULTISAMPLE_NONE, w, h};
         levels_.push_back(std::make_unique<Surface>(gl_, this, desc, name_, GL_TEXTURE_2D, GLint(i)));
@@ -108,7 +109,7 @@ CubeTexture::CubeTexture(std::shared_ptr<GlContext> gl, UINT edge, UINT levels, 
         const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + face;
         for (UINT i = 0; i < levelCount_; ++i) {
             const UINT e = mipExtent(edge, i);
-            allocateLevel(target, GLint(i), format, e, e);
+            allocateLevel(gl_->api, target, GLint(i), format, e, e);
             const D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool,
                                        UINT(formatLevelSize(format, e, e)), D3DMULTISAMPLE_NONE, e, e};
             surfaces_.push_back(std::make_unique<Surface>(gl_, this, desc, name_, target, GLint(i)));

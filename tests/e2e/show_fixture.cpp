@@ -20,6 +20,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -176,6 +177,31 @@ int printDifference(const std::filesystem::path& first, const std::filesystem::p
     return 0;
 }
 
+// The peak signal-to-noise ratio of two pictures of one size over their colour channels, in
+// decibels with one decimal ("inf" when they are equal).
+int printPsnr(const std::filesystem::path& first, const std::filesystem::path& second)
+{
+    int width = 0, height = 0, otherWidth = 0, otherHeight = 0;
+    const Picture a = loadRgb(first, width, height);
+    const Picture b = loadRgb(second, otherWidth, otherHeight);
+    if (!a || !b)
+        return fail((a ? second : first).string() + ": not a picture");
+    if (width != otherWidth || height != otherHeight)
+        return fail(first.string() + " and " + second.string() + " differ in size");
+    const std::size_t values = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < values; ++i) {
+        const double d = double(a.get()[i]) - double(b.get()[i]);
+        squares += d * d;
+    }
+    if (squares == 0.0) {
+        std::printf("inf\n");
+        return 0;
+    }
+    std::printf("%.1f\n", 10.0 * std::log10(255.0 * 255.0 * double(values) / squares));
+    return 0;
+}
+
 int printSound(const std::filesystem::path& file)
 {
     SF_INFO info{};
@@ -221,7 +247,9 @@ int main(int argc, char** argv)
         return printRegion(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::atol(argv[5]), std::atol(argv[6]));
     if (command == "difference" && (argc == 4 || argc == 5))
         return printDifference(argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
+    if (command == "psnr" && argc == 4)
+        return printPsnr(argv[2], argv[3]);
     if (command == "sound" && argc == 3)
         return printSound(argv[2]);
-    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | difference PNG PNG [TOP] | sound WAV");
+    return fail("usage: lf_e2e_fixture picture FILE RRGGBB | music FILE FRAMES | centre PNG... | region PNG L T R B | difference PNG PNG [TOP] | psnr PNG PNG | sound WAV");
 }
