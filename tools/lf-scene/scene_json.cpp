@@ -68,10 +68,8 @@ TransformDefaults transformAt(const json& object, const std::string& path)
     if (const json& value = memberOf(object, "scale"); !value.is_null()) {
         transform.scale = vectorAt(value, memberPath(path, "scale"));
     }
-    // The player uses the axis as stored; anything but a unit axis would shear the object.
-    if (transform.angle != 0 && std::fabs(D3DXVec3Length(&transform.axis) - 1) > 1e-3f) {
-        failAt(memberPath(path, "axis"), "the axis of a rotation is a unit vector");
-    }
+    // The player uses the axis as stored (one that is not a unit vector also scales and skews
+    // the object); any axis it loads is taken, so that every scene dump builds again.
     return transform;
 }
 

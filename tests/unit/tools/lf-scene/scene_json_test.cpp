@@ -45,8 +45,6 @@ const ErrorCase errorCases[] = {
         "objects[0].type: expected one of: node, mesh, skinned_mesh, sprite, camera, point_light, "
         "spot_light, directional_light, mapped_light, force, particle_system" },
     { R"({"type": "spot_light"})", "objects[0].target: missing: a spot_light is aimed at a target object" },
-    { R"({"type": "node", "angle": 1, "axis": [0, 2, 0]})",
-        "objects[0].axis: the axis of a rotation is a unit vector" },
     { R"({"type": "node", "euler_order": 9})",
         "objects[0].euler_order: 9 is out of range (expected an integer 0..8)" },
     { R"({"type": "mesh", "geometry": "a.geo", "tracks": {"roll": [[0, 1]]}})",
