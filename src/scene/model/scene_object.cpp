@@ -50,22 +50,22 @@ void SceneObject::update(std::int32_t timeMs, ID3DXMatrixStack* stack)
         SceneObject* object;
         std::size_t nextChild;
     };
-    static thread_local std::vector<Open> open;
-    const std::size_t base = open.size();
+    static thread_local std::vector<Open> walk;
+    const std::size_t base = walk.size();
     const auto enter = [&](SceneObject* object) {
         stack->Push();
         object->animate(timeMs, stack);
         object->world = *stack->GetTop();
-        open.push_back({ object, 0 });
+        walk.push_back({ object, 0 });
     };
     enter(this);
-    while (open.size() > base) {
-        Open& top = open.back();
+    while (walk.size() > base) {
+        Open& top = walk.back();
         if (top.nextChild < top.object->children.size()) {
             enter(top.object->children[top.nextChild++].get());
         } else {
             stack->Pop();
-            open.pop_back();
+            walk.pop_back();
         }
     }
 }
