@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/d3d8/bench_setup.h"
+#include "bench/support/bench_setup.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/window.h"
 

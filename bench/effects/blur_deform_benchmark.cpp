@@ -17,7 +17,7 @@
 #include "bench/support/bench_show.h"
 #include "data/property_set.h"
 #include "resources/render_target_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "tests/unit/data/archive_builder.h"
 #include "timeline/effect.h"
 #include "timeline/effect_registry.h"

@@ -18,7 +18,7 @@
 #include "data/property_set.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "tests/unit/data/archive_builder.h"
 #include "timeline/effect.h"
 #include "timeline/effect_registry.h"

@@ -6,7 +6,7 @@
 #include "display/display_context.h"
 #include "scene/files/geometry_file.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "tests/support/trace_device.h"
 #include "tests/unit/data/archive_builder.h"
 

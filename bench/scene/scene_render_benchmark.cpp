@@ -27,8 +27,8 @@
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "tests/unit/data/archive_builder.h"
 
 namespace {

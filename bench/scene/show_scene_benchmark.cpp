@@ -23,7 +23,7 @@
 #include "scene/model/particle_system.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 namespace {
 

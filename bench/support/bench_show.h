@@ -4,14 +4,14 @@
 // the display context the libraries read, the show's archive, and the render target and
 // texture libraries. Taken down in reverse order; a benchmark that loads more (shaders,
 // scenes) deletes that first, in its own destructor.
-#include "bench/d3d8/bench_setup.h"
+#include "bench/support/bench_setup.h"
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "shell/main_loop.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 
 #include <filesystem>
 #include <initializer_list>

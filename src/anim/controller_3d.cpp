@@ -3,18 +3,11 @@
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
 #include "data/byte_writer.h"
+#include "data/vector_bytes.h"
 
 #include <utility>
 
 namespace {
-
-D3DXVECTOR3 readVector(ByteReader& reader)
-{
-    const float x = reader.readF32();
-    const float y = reader.readF32();
-    const float z = reader.readF32();
-    return {x, y, z};
-}
 
 const D3DXMATRIX& hermiteTransposed()
 {
@@ -26,12 +19,6 @@ const D3DXMATRIX& hermiteTransposed()
     return transposed;
 }
 
-void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
-{
-    appendF32(out, v.x);
-    appendF32(out, v.y);
-    appendF32(out, v.z);
-}
 
 } // namespace
 

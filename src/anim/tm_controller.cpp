@@ -3,6 +3,7 @@
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
 #include "data/byte_writer.h"
+#include "data/vector_bytes.h"
 #include "platform/d3dx8/matrix_stack.h"
 
 #include <cmath>
@@ -19,20 +20,6 @@ constexpr Axis eulerOrders[9][3] = {
 };
 constexpr std::int32_t eulerOrderCount = 9;
 
-D3DXVECTOR3 readVector(ByteReader& reader)
-{
-    const float x = reader.readF32();
-    const float y = reader.readF32();
-    const float z = reader.readF32();
-    return {x, y, z};
-}
-
-void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
-{
-    appendF32(out, v.x);
-    appendF32(out, v.y);
-    appendF32(out, v.z);
-}
 
 } // namespace
 
@@ -54,12 +41,26 @@ void TransformDefaults::write(std::vector<std::uint8_t>& out) const
     appendVector(out, scale);
 }
 
+D3DXQUATERNION TransformDefaults::rotation() const
+{
+    const float s = std::sin(angle / 2);
+    return D3DXQUATERNION(s * axis.x, s * axis.y, s * axis.z, std::cos(angle / 2));
+}
+
+D3DXMATRIX TransformDefaults::matrix() const
+{
+    const D3DXQUATERNION q = rotation();
+    D3DXMATRIX s, r, t;
+    D3DXMatrixScaling(&s, scale.x, scale.y, scale.z);
+    D3DXMatrixRotationQuaternion(&r, &q);
+    D3DXMatrixTranslation(&t, position.x, position.y, position.z);
+    return s * r * t;
+}
+
 void TmController::readBlock(ByteReader& reader, const TransformDefaults& defaults, bool rollMode)
 {
     position.readBlock(reader, defaults.position);
-    const float s = std::sin(defaults.angle / 2);
-    const D3DXQUATERNION q(s * defaults.axis.x, s * defaults.axis.y, s * defaults.axis.z,
-                           std::cos(defaults.angle / 2));
+    const D3DXQUATERNION q = defaults.rotation();
     D3DXMatrixRotationQuaternion(&staticRotation, &q);
     staticRoll = 0;
     if (rollMode) {

@@ -6,6 +6,7 @@
 // orientation from it), or the fixed rotation of the scene file's axis and angle.
 #include "anim/controller_1d.h"
 #include "anim/controller_3d.h"
+#include "common/identity_matrix.h"
 #include "platform/d3dx8/math.h"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ struct TransformDefaults {
     static TransformDefaults read(ByteReader& reader);
     // The 40 bytes that read reads back.
     void write(std::vector<std::uint8_t>& out) const;
+
+    // The rotation by `angle` about `axis`, as a quaternion.
+    D3DXQUATERNION rotation() const;
+    // Scale x rotation x translation (row vectors: scaled first, moved last).
+    D3DXMATRIX matrix() const;
 };
 
 enum RotationMode : std::int32_t {
@@ -38,7 +44,7 @@ struct TmController {
     Controller3D scale;
     Controller1D roll; // radians
     std::int32_t eulerOrder = 0;
-    D3DXMATRIX staticRotation = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    D3DXMATRIX staticRotation = identityMatrix;
     float staticRoll = 0;
     std::int32_t rotationMode = RotationEuler;
     // The x euler angle of the last applyEuler in euler mode, or the roll of the last

@@ -2,10 +2,9 @@
 
 #include "audio/music_positions.h"
 #include "data/data_archive.h"
-#include "display/display_context.h"
-#include "shell/error_log.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/progress_report.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <new>
@@ -17,11 +16,6 @@ constexpr unsigned int kFmodStreamMode = FSOUND_LOADMEMORY | FSOUND_LOOP_OFF;  /
 
 // The player whose stream the sync callbacks serve (they are given no user data).
 std::atomic<MusicPlayer*> syncTarget = nullptr;
-
-HWND showWindow()
-{
-    return displayContext ? displayContext->window : nullptr;
-}
 
 void reportBass(const char* what)
 {
@@ -127,8 +121,8 @@ bool MusicPlayer::readMusicFile(const std::string& name)
             break;
         }
         done += got;
-        if (loadingScreen)
-            loadingScreen->draw(static_cast<int>(std::uint64_t{done} * 100 / size));
+        if (progressReport)
+            progressReport->report(static_cast<int>(std::uint64_t{done} * 100 / size));
     }
     CloseHandle(file);
     if (!complete)
@@ -136,7 +130,7 @@ bool MusicPlayer::readMusicFile(const std::string& name)
     return complete;
 }
 
-void MusicPlayer::load()
+void MusicPlayer::load(HWND window)
 {
     std::vector<std::uint8_t> nameBytes;
     if (!dataArchive || !dataArchive->fetch("music.txt", nameBytes))
@@ -146,16 +140,16 @@ void MusicPlayer::load()
         return;
     syncTarget = this;
     if (fmod.inUse())
-        openFmodStream();
+        openFmodStream(window);
     else
-        openBassStream();
+        openBassStream(window);
 }
 
-void MusicPlayer::openFmodStream()
+void MusicPlayer::openFmodStream(HWND window)
 {
     OutputDebugStringA("Lumenforge: Using FMOD for playback\r\n");
     failedFmod(fmod.setDriver(deviceIndex), "FSOUND_SetDriver");
-    failedFmod(fmod.setHwnd(showWindow()), "FSOUND_SetHWND");
+    failedFmod(fmod.setHwnd(window), "FSOUND_SetHWND");
     failedFmod(fmod.init(44100, 32, 0), "FSOUND_Init");
     fmodStream = fmod.streamOpenFile(reinterpret_cast<const char*>(fileBytes.data()), kFmodStreamMode, static_cast<int>(fileBytes.size()));
     if (!fmodStream) {
@@ -174,10 +168,10 @@ void MusicPlayer::openFmodStream()
     OutputDebugStringA("Lumenforge: Music loaded successfully\r\n");
 }
 
-void MusicPlayer::openBassStream()
+void MusicPlayer::openBassStream(HWND window)
 {
     OutputDebugStringA("Lumenforge: Using BASS for playback\r\n");
-    if (!BASS_Init(deviceIndex, 44100, 0, showWindow()))
+    if (!BASS_Init(deviceIndex, 44100, 0, window))
         reportBass("BASS_Init");
     if (!BASS_Start())
         reportBass("BASS_Start");

@@ -11,7 +11,7 @@
 // lock and never write to the error log (it belongs to the main thread).
 #include "audio/fmod_library.h"
 #include "platform/bass/bass.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +30,9 @@ public:
     // The sound-device names for the settings dialog, replacing what `list` held.
     void deviceNames(std::vector<std::string>& list);
     // Start-up stage 4/4: reads the file named by the archive's music.txt and opens the
-    // stream, with progress on the loading screen.
-    void load();
+    // stream, with progress on the loading screen. The back-end is tied to the show's window
+    // (null when there is none).
+    void load(HWND window);
     // Right after DemoClock::start.
     void play();
     // From DemoClock::togglePause: pausing saves the position, resuming seeks back to it.
@@ -62,8 +63,8 @@ private:
     void arm(std::int32_t ms, bool reportFailure);
     void announceBackEnd() const;
     bool readMusicFile(const std::string& name);
-    void openFmodStream();
-    void openBassStream();
+    void openFmodStream(HWND window);
+    void openBassStream(HWND window);
     void freeMusic();
 
     FmodLibrary fmod;

@@ -2,8 +2,7 @@
 
 #include "common/text_failure.h"
 #include "data/scramble.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "services/progress_report.h"
 
 #include <cstdint>
 
@@ -81,6 +80,6 @@ void ArchiveStream::reportProgress(DWORD offset)
     if (percent < lastReportedPercent_ + 9)
         return;
     lastReportedPercent_ = percent;
-    if (loadingScreen)
-        loadingScreen->draw(percent);
+    if (progressReport)
+        progressReport->report(percent);
 }

@@ -2,8 +2,8 @@
 
 #include "common/text_failure.h"
 #include "display/settings_dialog.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 #include <bit>
 #include <cstdio>
@@ -135,10 +135,14 @@ DisplayContext::DisplayContext() : DisplayContext(Direct3DCreate8(220))
         MessageBoxA(nullptr, "DirectX 8 not available!", "Error", MB_SYSTEMMODAL | MB_ICONERROR);
 }
 
-DisplayContext::DisplayContext(IDirect3D8* direct3d) : d3d(direct3d) {}
+DisplayContext::DisplayContext(IDirect3D8* direct3d) : d3d(direct3d)
+{
+    ErrorLog::setDisplayRecords({&adapterInfo, &caps});
+}
 
 DisplayContext::~DisplayContext()
 {
+    ErrorLog::withdrawDisplayRecords(&caps);
     if (d3dDevice) {
         d3dDevice->Release();
         d3dDevice = nullptr;

@@ -2,7 +2,7 @@
 
 #include "audio/music_player.h"
 #include "display/display_context.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <cstdio>
 #include <cstring>

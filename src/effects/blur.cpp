@@ -10,7 +10,7 @@
 #include "effects/effect_kind.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

@@ -1,10 +1,10 @@
 // "CrossFade": the picture of one render target laid over the effect's own target with an
 // animated opacity and a blend mode, to fade, add or subtract one picture over another.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // vertices keep the texture coordinates of their undeformed places while their screen
 // positions move by one of four formulas. Pure arithmetic over buffers the grid keeps and
 // reuses; it touches no device.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "resources/render_target_library.h"
 
 #include <cstdint>

@@ -4,11 +4,11 @@
 // animated; the waves also travel with time. The grid's border stays on the viewport's edges.
 // The grid is rebuilt every frame into buffers the effect keeps.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/deform_grid.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // What the effect kinds share around their drawing: the registration of a kind whose factory
 // only constructs it from the Animate command's parameters, and the one state-block cache
 // that all objects of a drawing class share.
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 #include "timeline/effect_registry.h"
 
 #include <memory>

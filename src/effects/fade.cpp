@@ -2,10 +2,10 @@
 // The controller gives how much of the picture beneath shows through: 0 only the colour,
 // 1 the colour is invisible.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

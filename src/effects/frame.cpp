@@ -1,9 +1,9 @@
 // "Frame": a one-pixel outline in a fixed colour along the edges of the effect's target
 // viewport, every frame while it runs.
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // over the whole viewport of the effect's target, opaque (mode 0) or blended with an animated
 // opacity (modes 1-6). The texture is looked up at every draw.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <string>

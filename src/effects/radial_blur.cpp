@@ -3,11 +3,11 @@
 // the copies blended by a fixed blend mode: a zoom or spin blur radiating from the centre.
 // The texture is looked up at every draw; a "<Target i>" name reads only the slot's picture.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

@@ -2,12 +2,12 @@
 // effect's elapsed time, into the effect's target. Everything drawn is the scene renderer's
 // work; the effect holds the scene (the library owns it) and the camera index, and several
 // effects may show the same scene.
-#include "scene/model/scene.h"
 #include "common/text_failure.h"
 #include "effects/effect_kind.h"
 #include "effects/screen_rect.h"
+#include "scene/model/scene.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "effects/screen_rect.h"
 
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 

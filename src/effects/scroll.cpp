@@ -11,7 +11,7 @@
 #include "effects/scroll_text.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "resources/render_target_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <cmath>

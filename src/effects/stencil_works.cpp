@@ -7,11 +7,11 @@
 // elsewhere; the mask's depth (0.5 inside, 1.0 outside) stays in the target's depth buffer.
 // The frame's default states switch the stencil test off again at the start of every frame.
 #include "anim/controller_1d.h"
+#include "drawing/overlay.h"
 #include "effects/effect_kind.h"
-#include "effects/overlay.h"
 #include "effects/screen_rect.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/effect.h"
 
 #include <array>

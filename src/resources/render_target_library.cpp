@@ -5,8 +5,8 @@
 #include "display/display_context.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "resources/texture_library.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <string>

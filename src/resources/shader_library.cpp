@@ -4,7 +4,7 @@
 #include "data/property_set.h"
 #include "display/display_context.h"
 #include "platform/d3d8/shader_tokens.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "resources/shadow_target_pool.h"
 
 #include "display/display_context.h"
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "resources/render_target_library.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 namespace {
 

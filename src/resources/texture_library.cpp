@@ -6,9 +6,9 @@
 #include "display/display_context.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "resources/render_target_library.h"
-#include "shell/error_log.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/progress_report.h"
+#include "services/singletons.h"
 
 #include <cstdio>
 #include <vector>
@@ -88,8 +88,8 @@ TextureLibrary::TextureLibrary()
             shadowed.push_back(slot->second.texture);
             slot->second = entry;
         }
-        if (loadingScreen)
-            loadingScreen->draw(100 * (i + 1) / keyCount);
+        if (progressReport)
+            progressReport->report(100 * (i + 1) / keyCount);
     }
 
     for (int i = 1; i <= 4; ++i) {

@@ -1,11 +1,11 @@
 #include "shell/loading_screen.h"
 
 #include "display/display_context.h"
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/d3dx8.h"
+#include "services/singletons.h"
 #include "shell/executable_resources.h"
-#include "shell/singletons.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +32,8 @@ void drawPicture(IDirect3DTexture8* picture, UINT width, UINT height)
 }
 
 }  // namespace
+
+LoadingScreen* loadingScreen = nullptr;
 
 double loadingProgress(std::int32_t stage, int percent)
 {

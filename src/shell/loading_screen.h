@@ -1,14 +1,16 @@
 #pragma once
 // The start-up picture with its four-stage progress bar. Loaders report their progress
-// through the `loadingScreen` singleton (when it exists) with draw(percent); every report
-// redraws and presents the whole screen at once (no messages are pumped meanwhile).
+// through `progressReport`, which the start-up sequence points at the loading screen while
+// it is shown; every report redraws and presents the whole screen at once (no messages are
+// pumped meanwhile).
 #include "platform/win32/windows.h"
+#include "services/progress_report.h"
 
 #include <cstdint>
 
 struct IDirect3DTexture8;
 
-class LoadingScreen {
+class LoadingScreen final : public ProgressReport {
 public:
     // Loads the picture the executable carries; a failed load leaves only the bar.
     LoadingScreen();
@@ -19,6 +21,7 @@ public:
 
     // percent: 0..100 within the current stage. Skipped while the device is lost.
     void draw(int percent);
+    void report(int percent) override { draw(percent); }
 
     // Loading stage: 0 archive and render targets, 1 textures, shaders and script layer,
     // 2 scenes and script, 3 music. Set directly by the start-up sequence.
@@ -29,6 +32,9 @@ public:
 private:
     IDirect3DTexture8* picture = nullptr;
 };
+
+// The loading screen while it is shown: created and destroyed by the start-up sequence.
+extern LoadingScreen* loadingScreen;
 
 // The filled fraction of the bar for a report of `percent` within `stage`: each stage owns
 // a quarter; a stage of 4 or more shows a full bar, a negative one an empty bar.

@@ -3,7 +3,7 @@
 // time (never letting it run backwards), fires the due commands and, when time advanced or a
 // repaint was asked for, draws a frame or recovers a lost device.
 #include "platform/win32/windows.h"
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <cstdint>
 

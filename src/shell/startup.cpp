@@ -10,10 +10,10 @@
 #include "resources/texture_library.h"
 #include "scene/model/scene_library.h"
 #include "script/script_layer.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
+#include "services/state_block_cache.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
 #include "timeline/channel.h"
 #include "timeline/command_list.h"
 #include "timeline/script_loader.h"
@@ -65,7 +65,7 @@ bool startUp(CommandList& commands, DemoClock& clock)
     loadContent(commands);
     log("Lumenforge: Init stage 4/4 - Loading music\r\n");
     beginLoadingStage(3);
-    musicPlayer->load();
+    musicPlayer->load(displayContext->window);
     closeLoadingScreen();
     destroyIfPresent(dataArchive);
     clock.start();
@@ -92,11 +92,13 @@ bool openDisplay(const DisplayPlacement& placement)
 void showLoadingScreen()
 {
     createIfAbsent(loadingScreen);
+    progressReport = loadingScreen;
     beginLoadingStage(0);
 }
 
 void closeLoadingScreen()
 {
+    progressReport = nullptr;
     destroyIfPresent(loadingScreen);
 }
 
@@ -148,7 +150,7 @@ void destroyAll(CommandList& commands)
 {
     unloadContent(commands);
     destroyIfPresent(dataArchive);
-    destroyIfPresent(loadingScreen);
+    closeLoadingScreen();
     StateBlockRegistry::instance().releaseAll();
     destroyIfPresent(displayContext);
     destroyIfPresent(musicPlayer);

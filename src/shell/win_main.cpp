@@ -2,7 +2,7 @@
 // catches the text failures (a C string or a standard string, nothing else), tears down what
 // was made in reverse order and shows the text in the "Error!" box.
 #include "platform/win32/windows.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "timeline/command_list.h"

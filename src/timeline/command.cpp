@@ -1,6 +1,6 @@
 #include "timeline/command.h"
 
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include <utility>
 

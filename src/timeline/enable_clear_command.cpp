@@ -2,7 +2,7 @@
 // library re-arms each target's pending clear from this flag at the start of every rendered
 // frame, so the change shows in the first frame drawn after the command fires.
 #include "resources/render_target_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/command.h"
 #include "timeline/command_type_table.h"
 

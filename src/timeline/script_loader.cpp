@@ -1,7 +1,7 @@
 #include "timeline/script_loader.h"
 
 #include "data/data_archive.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/command_list.h"
 #include "timeline/command_type_table.h"
 

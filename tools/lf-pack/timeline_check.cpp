@@ -2,7 +2,7 @@
 
 #include "controller_check.h"
 #include "effects/effect_catalogue.h"
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 #include "timeline/command_record.h"
 #include "timeline/script_frames.h"
 

@@ -1,10 +1,11 @@
 #include "live_show.h"
 
 #include "audio/music_player.h"
+#include "display/display_context.h"
 #include "platform/win32/windows.h"
 #include "resources/render_target_library.h"
-#include "shell/demo_clock.h"
-#include "shell/singletons.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
 #include "shell/startup.h"
 #include "timeline/channel.h"
 #include "timeline/command_list.h"
@@ -66,7 +67,7 @@ void LiveShow::start()
         LentFiles lent(reading_.get());
         loadContent(commands_);
         OutputDebugStringA("Lumenforge: Init stage 4/4 - Loading music\r\n");
-        musicPlayer->load();
+        musicPlayer->load(displayContext->window);
     }
     closeLoadingScreen();
     keepServed(*reading_);
@@ -187,7 +188,7 @@ std::string LiveShow::reloadMusic()
     const std::string failure = failureOf([&] {
         folder = std::make_unique<ShowFolder>(folder_, warn);
         LentFiles lent(folder.get());
-        musicPlayer->load();
+        musicPlayer->load(displayContext->window);
     });
     if (failure.empty())
         keepServed(*folder);

@@ -3,14 +3,14 @@
 // ends it as it ends the player, in the "Error!" box, with exit status 1. It is linked without
 // the player's process entry, so it installs the platform's signal handling and exit status
 // itself.
-#include "preview_options.h"
-#include "preview_session.h"
 #include "display/display_context.h"
 #include "platform/win32/exit_status.h"
 #include "platform/win32/termination.h"
 #include "platform/win32/windows.h"
-#include "shell/demo_clock.h"
-#include "shell/singletons.h"
+#include "preview_options.h"
+#include "preview_session.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
 #include "shell/startup.h"
 #include "timeline/command_list.h"
 

@@ -4,8 +4,8 @@
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/windows.h"
 #include "resources/render_target_library.h"
-#include "shell/demo_clock.h"
-#include "shell/singletons.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
 #include "timeline/command_list.h"
 
 #include <algorithm>

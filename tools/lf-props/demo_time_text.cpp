@@ -1,6 +1,6 @@
 #include "demo_time_text.h"
 
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include <charconv>
 #include <cstdint>

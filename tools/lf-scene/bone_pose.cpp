@@ -40,24 +40,12 @@ D3DXQUATERNION quaternionOf(const D3DXMATRIX& r)
     return q.w < 0 ? D3DXQUATERNION(-q.x, -q.y, -q.z, -q.w) : q;
 }
 
-D3DXMATRIX restMatrix(const TransformDefaults& transform)
-{
-    const float s = std::sin(transform.angle * 0.5f);
-    const D3DXQUATERNION q(
-        transform.axis.x * s, transform.axis.y * s, transform.axis.z * s, std::cos(transform.angle * 0.5f));
-    D3DXMATRIX scale, rotation, translation;
-    D3DXMatrixScaling(&scale, transform.scale.x, transform.scale.y, transform.scale.z);
-    D3DXMatrixRotationQuaternion(&rotation, &q);
-    D3DXMatrixTranslation(&translation, transform.position.x, transform.position.y, transform.position.z);
-    return scale * rotation * translation;
-}
-
 D3DXMATRIX restWorld(const std::vector<SceneFileObject>& objects, std::size_t index)
 {
-    D3DXMATRIX world = restMatrix(objects[index].transform);
+    D3DXMATRIX world = objects[index].transform.matrix();
     for (std::uint16_t parent = objects[index].parentIndex; parent != noObjectIndex;
          parent = objects[parent].parentIndex) {
-        world = world * restMatrix(objects[parent].transform);
+        world = world * objects[parent].transform.matrix();
     }
     return world;
 }

@@ -14,9 +14,7 @@
 
 // The unit quaternion q whose D3DXMatrixRotationQuaternion is the rotation r, with w >= 0.
 D3DXQUATERNION quaternionOf(const D3DXMATRIX& r);
-// S x R x T of a transform default block, as the loader builds a bone's offset matrix.
-D3DXMATRIX restMatrix(const TransformDefaults& transform);
-// The object's rest matrix times its parents' up to a root; the chain must end at a root.
+// The object's rest matrix (TransformDefaults::matrix) times its parents' up to a root; the chain must end at a root.
 D3DXMATRIX restWorld(const std::vector<SceneFileObject>& objects, std::size_t index);
 // The reference transform of a bone for a mesh: the transform defaults whose S x R x T is
 // meshRest x inverse(boneRest), or none when that has no such form (a scale that differs

@@ -1,6 +1,7 @@
 #include "model_import.h"
 
 #include "bone_pose.h"
+#include "common/identity_matrix.h"
 #include "import_mesh.h"
 #include "import_roll.h"
 #include "import_tracks.h"
@@ -197,7 +198,7 @@ std::string ModelReader::geometryName(const std::string& node)
 
 ModelImport ModelReader::read()
 {
-    readNode(*scene_.mRootNode, "", D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+    readNode(*scene_.mRootNode, "", identityMatrix);
     addSkinnedMeshes();
     const std::int32_t loop = readAnimations();
     readCameras(loop);
@@ -234,7 +235,7 @@ void ModelReader::readNode(const aiNode& node, const std::string& parent, const 
     const TransformDefaults rest = axes_.transform(node.mTransformation);
     putTransform(object, rest);
     push(std::move(object));
-    const D3DXMATRIX world = restMatrix(rest) * parentWorld;
+    const D3DXMATRIX world = rest.matrix() * parentWorld;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         if (node.mMeshes[i] < scene_.mNumMeshes) {
             readMesh(node.mMeshes[i], name, world);
@@ -348,7 +349,7 @@ void ModelReader::addSkinnedMeshes()
             }
             const D3DXMATRIX offset = axes_.matrix(bone.mOffsetMatrix);
             std::optional<TransformDefaults> reference
-                = boneReference(offset, D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+                = boneReference(offset, identityMatrix);
             if (!reference) {
                 warnNode(skinned.node,
                     "bone \"" + node->second

@@ -5,22 +5,22 @@ namespace {
 const std::vector<ObjectKind>& kinds()
 {
     static const std::vector<ObjectKind> table = {
-        { "node", NodeCode, {}, { "position", "rotation", "scale" } },
-        { "mesh", MeshCode, { "material", "flags", "geometry", "mesh" },
+        { "node", ObjectNode, {}, { "position", "rotation", "scale" } },
+        { "mesh", ObjectMesh, { "material", "flags", "geometry", "mesh" },
             { "position", "rotation", "scale" } },
-        { "skinned_mesh", SkinnedMeshCode, { "material", "flags", "geometry", "mesh", "bones" }, {} },
-        { "sprite", SpriteCode, { "material", "flags", "width", "height" },
+        { "skinned_mesh", ObjectSkinnedMesh, { "material", "flags", "geometry", "mesh", "bones" }, {} },
+        { "sprite", ObjectSprite, { "material", "flags", "width", "height" },
             { "position", "rotation", "scale" } },
-        { "camera", CameraCode, { "target", "fov", "far" }, { "position", "roll", "scale", "fov" } },
-        { "point_light", PointLightCode, { "colour" }, { "position", "rotation", "scale", "colour" } },
-        { "mapped_light", MappedLightCode, { "colour", "target", "cone" },
+        { "camera", ObjectCamera, { "target", "fov", "far" }, { "position", "roll", "scale", "fov" } },
+        { "point_light", ObjectPointLight, { "colour" }, { "position", "rotation", "scale", "colour" } },
+        { "mapped_light", ObjectMappedLight, { "colour", "target", "cone" },
             { "position", "roll", "scale", "colour" } },
-        { "spot_light", SpotLightCode, { "colour", "target", "theta", "phi" },
+        { "spot_light", ObjectSpotLight, { "colour", "target", "theta", "phi" },
             { "position", "roll", "scale", "colour" } },
-        { "directional_light", DirectionalLightCode, { "colour", "target" },
+        { "directional_light", ObjectDirectionalLight, { "colour", "target" },
             { "position", "roll", "scale", "colour" } },
-        { "force", ForceCode, { "point" }, { "position", "rotation", "scale" } },
-        { "particle_system", ParticleSystemCode, { "material", "flags", "emitter", "forces" },
+        { "force", ObjectForce, { "point" }, { "position", "rotation", "scale" } },
+        { "particle_system", ObjectParticleSystem, { "material", "flags", "emitter", "forces" },
             { "position", "rotation", "scale" } },
     };
     return table;

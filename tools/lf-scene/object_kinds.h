@@ -1,6 +1,8 @@
 #pragma once
 // The object types of a scene description: their names, the scene file's type codes, and the
 // members and tracks each one takes.
+#include "scene/files/object_types.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,33 +18,3 @@ struct ObjectKind {
 const ObjectKind* objectKindNamed(const std::string& name);
 // The kind of a scene file's type code, or none (1 and codes past 11).
 const ObjectKind* objectKindOf(std::uint8_t code);
-
-enum ObjectCode : std::uint8_t {
-    NodeCode = 0,
-    MeshCode = 2,
-    SkinnedMeshCode = 3,
-    SpriteCode = 4,
-    CameraCode = 5,
-    PointLightCode = 6,
-    MappedLightCode = 7,
-    SpotLightCode = 8,
-    DirectionalLightCode = 9,
-    ForceCode = 10,
-    ParticleSystemCode = 11,
-};
-
-inline bool hasMaterial(std::uint8_t code)
-{
-    return code == MeshCode || code == SkinnedMeshCode || code == SpriteCode || code == ParticleSystemCode;
-}
-
-inline bool hasTarget(std::uint8_t code)
-{
-    return code == CameraCode || code == MappedLightCode || code == SpotLightCode
-        || code == DirectionalLightCode;
-}
-
-inline bool isLight(std::uint8_t code)
-{
-    return code >= PointLightCode && code <= DirectionalLightCode;
-}

@@ -88,7 +88,7 @@ ordered_json tracksJson(const SceneFileObject& object)
     if (!isConstantTrack(tm.scale, object.transform.scale)) {
         tracks["scale"] = vectorTrackJson(tm.scale);
     }
-    if (object.type == CameraCode && !isConstantTrack(object.fovTrack, object.fov)) {
+    if (object.type == ObjectCamera && !isConstantTrack(object.fovTrack, object.fov)) {
         tracks["fov"] = scalarTrackJson(object.fovTrack);
     }
     if (isLight(object.type) && !isConstantTrack(object.colourTrack, object.colour)) {
@@ -107,7 +107,7 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
     if (hasMaterial(code) && object.flags != 0) {
         out["flags"] = object.flags;
     }
-    if (code == MeshCode || code == SkinnedMeshCode) {
+    if (code == ObjectMesh || code == ObjectSkinnedMesh) {
         out["geometry"] = object.geometryName;
     }
     for (const SceneFileBone& bone : object.bones) {
@@ -116,7 +116,7 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
         putTransform(entry["reference"], bone.reference);
         out["bones"].push_back(std::move(entry));
     }
-    if (code == SpriteCode) {
+    if (code == ObjectSprite) {
         out["width"] = floatJson(object.width);
         out["height"] = floatJson(object.height);
     }
@@ -126,18 +126,18 @@ void putTypeFields(ordered_json& out, const SceneFileObject& object, const Scene
     if (hasTarget(code) && object.targetIndex != noObjectIndex) {
         out["target"] = objects(object.targetIndex);
     }
-    if (code == CameraCode) {
+    if (code == ObjectCamera) {
         out["fov"] = floatJson(object.fov);
         out["far"] = floatJson(object.farPlane);
     }
-    if (code == MappedLightCode) {
+    if (code == ObjectMappedLight) {
         out["cone"] = floatJson(object.coneAngle);
     }
-    if (code == SpotLightCode) {
+    if (code == ObjectSpotLight) {
         out["theta"] = floatJson(object.theta);
         out["phi"] = floatJson(object.phi);
     }
-    if (code == ForceCode) {
+    if (code == ObjectForce) {
         out["point"] = object.flags != 0;
     }
     for (std::size_t i = 0; i < object.objectIndices.size(); ++i) {

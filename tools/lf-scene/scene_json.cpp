@@ -168,7 +168,7 @@ SceneReader::SceneReader(const json& description)
     }
     bool camera = false;
     for (const SceneFileObject& object : build_.file.objects) {
-        camera = camera || object.type == CameraCode;
+        camera = camera || object.type == ObjectCamera;
     }
     if (!camera) {
         failAt("objects", "the scene has no camera; the player shows a scene through one");
@@ -249,22 +249,22 @@ void SceneReader::readTypeFields(const json& value, std::size_t index, const Obj
     if (hasMaterial(code)) {
         readSurface(value, index);
     }
-    if (code == MeshCode || code == SkinnedMeshCode) {
+    if (code == ObjectMesh || code == ObjectSkinnedMesh) {
         readMesh(value, index);
     }
-    if (code == SpriteCode) {
+    if (code == ObjectSprite) {
         build_.file.objects[index].width = floatOr(value, "width", objectPaths_[index], 1);
         build_.file.objects[index].height = floatOr(value, "height", objectPaths_[index], 1);
     }
     if (hasTarget(code) || isLight(code)) {
         readAim(value, index, kind);
     }
-    if (code == ForceCode) {
+    if (code == ObjectForce) {
         const json& point = memberOf(value, "point");
         build_.file.objects[index].flags
             = !point.is_null() && boolAt(point, memberPath(objectPaths_[index], "point")) ? 1 : 0;
     }
-    if (code == ParticleSystemCode) {
+    if (code == ObjectParticleSystem) {
         readParticleLinks(value, objectPaths_[index], build_.file.objects[index]);
     }
 }
@@ -299,7 +299,7 @@ void SceneReader::readMesh(const json& value, std::size_t index)
         }
         pendingMeshes_.push_back({ index, meshAt(mesh, meshPath), meshPath });
     }
-    if (object.type == SkinnedMeshCode) {
+    if (object.type == ObjectSkinnedMesh) {
         const json& bones = memberOf(value, "bones");
         if (!bones.is_array() || bones.empty() || bones.size() > 4) {
             failAt(memberPath(path, "bones"), "a skinned mesh has 1 to 4 bones");
@@ -321,7 +321,7 @@ void SceneReader::readAim(const json& value, std::size_t index, const ObjectKind
         }
         object.targetIndex = objectAt(target, memberPath(path, "target"));
     }
-    if (kind.code == CameraCode) {
+    if (kind.code == ObjectCamera) {
         object.fov = floatOr(value, "fov", path, quarterTurn);
         object.farPlane = floatOr(value, "far", path, 1000);
         object.fovTrack = Controller1D(object.fov);
@@ -332,10 +332,10 @@ void SceneReader::readAim(const json& value, std::size_t index, const ObjectKind
             = colour.is_null() ? D3DXVECTOR3(1, 1, 1) : vectorAt(colour, memberPath(path, "colour"));
         object.colourTrack = Controller3D(object.colour);
     }
-    if (kind.code == MappedLightCode) {
+    if (kind.code == ObjectMappedLight) {
         object.coneAngle = floatOr(value, "cone", path, quarterTurn);
     }
-    if (kind.code == SpotLightCode) {
+    if (kind.code == ObjectSpotLight) {
         object.theta = floatOr(value, "theta", path, 0.5f);
         object.phi = floatOr(value, "phi", path, 1.0f);
     }
@@ -406,7 +406,7 @@ std::uint16_t SceneReader::objectAt(const json& value, const std::string& path) 
 std::uint16_t SceneReader::forceAt(const json& value, const std::string& path) const
 {
     const std::uint16_t index = objectAt(value, path);
-    if (build_.file.objects[index].type != ForceCode) {
+    if (build_.file.objects[index].type != ObjectForce) {
         failAt(path,
             "\"" + build_.file.objects[index].name + "\" is a "
                 + objectKindOf(build_.file.objects[index].type)->name + ", not a force");
@@ -475,10 +475,10 @@ void SceneReader::finishMesh(PendingMesh& pending)
     const SceneFileObject& object = build_.file.objects[pending.object];
     GeometryFile& geometry = pending.mesh.geometry;
     const bool weighted = geometry.weightCount == 3 || pending.mesh.weightAxis;
-    if (object.type == MeshCode && weighted) {
+    if (object.type == ObjectMesh && weighted) {
         failAt(memberPath(pending.path, "weights"), "only a skinned mesh's vertices have weights");
     }
-    if (object.type == SkinnedMeshCode && !weighted) {
+    if (object.type == ObjectSkinnedMesh && !weighted) {
         failAt(pending.path, "a skinned mesh's vertices need \"weights\": per vertex, or {\"along\": \"y\"}");
     }
     if (pending.mesh.weightAxis) {
@@ -509,10 +509,10 @@ void SceneReader::checkGeometryKinds() const
     for (std::size_t i = 0; i < build_.file.objects.size(); ++i) {
         const SceneFileObject& object = build_.file.objects[i];
         const auto it = weighted.find(object.geometryName);
-        if ((object.type != MeshCode && object.type != SkinnedMeshCode) || it == weighted.end()) {
+        if ((object.type != ObjectMesh && object.type != ObjectSkinnedMesh) || it == weighted.end()) {
             continue;
         }
-        if (it->second != (object.type == SkinnedMeshCode)) {
+        if (it->second != (object.type == ObjectSkinnedMesh)) {
             failAt(memberPath(objectPaths_[i], "geometry"),
                 "\"" + object.geometryName + "\" "
                     + (it->second ? "has weights; a mesh needs a geometry without"

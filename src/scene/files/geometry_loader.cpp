@@ -14,9 +14,9 @@
 #include "scene/files/geometry_file.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene.h"
-#include "shell/error_log.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/progress_report.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,8 +243,8 @@ void SceneLibrary::loadGeometries()
     std::size_t i = 0;
     for (auto& [name, entry] : geometries) {
         records.push_back(loadGeometry(name, entry, fetched));
-        if (i % 4 == 0 && loadingScreen)
-            loadingScreen->draw(static_cast<int>(40 + i * 60 / geometries.size()));
+        if (i % 4 == 0 && progressReport)
+            progressReport->report(static_cast<int>(40 + i * 60 / geometries.size()));
         ++i;
     }
     std::stable_sort(records.begin(), records.end(), [](const PackedGeometry& a, const PackedGeometry& b) {

@@ -3,6 +3,7 @@
 #include "common/text_failure.h"
 #include "data/byte_reader.h"
 #include "data/byte_writer.h"
+#include "data/vector_bytes.h"
 
 #include <cstdio>
 
@@ -12,47 +13,6 @@
 
 namespace {
 
-enum ObjectType : std::uint8_t {
-    TypePlain = 0,
-    TypeMaterial = 1,
-    TypeMesh = 2,
-    TypeSkinnedMesh = 3,
-    TypeSprite = 4,
-    TypeCamera = 5,
-    TypePointLight = 6,
-    TypeMappedLight = 7,
-    TypeSpotLight = 8,
-    TypeDirectionalLight = 9,
-    TypeForce = 10,
-    TypeParticleSystem = 11,
-};
-constexpr std::uint8_t lastObjectType = TypeParticleSystem;
-
-bool isLight(std::uint8_t type)
-{
-    return type >= TypePointLight && type <= TypeDirectionalLight;
-}
-
-bool hasMaterial(std::uint8_t type)
-{
-    return type == TypeMesh || type == TypeSkinnedMesh || type == TypeSprite || type == TypeParticleSystem;
-}
-constexpr std::uint8_t materialCode = 1;
-
-D3DXVECTOR3 readVector(ByteReader& reader)
-{
-    const float x = reader.readF32();
-    const float y = reader.readF32();
-    const float z = reader.readF32();
-    return {x, y, z};
-}
-
-void appendVector(std::vector<std::uint8_t>& out, const D3DXVECTOR3& v)
-{
-    appendF32(out, v.x);
-    appendF32(out, v.y);
-    appendF32(out, v.z);
-}
 
 std::array<std::uint8_t, 3> readColourBytes(ByteReader& reader)
 {
@@ -63,7 +23,7 @@ std::array<std::uint8_t, 3> readColourBytes(ByteReader& reader)
 
 SceneFileMaterial readMaterial(ByteReader& reader, const std::string& sceneName, int i)
 {
-    if (reader.readU8() != materialCode) {
+    if (reader.readU8() != ObjectMaterialRecord) {
         raiseFailure(sceneErrorText(sceneName, "Material expected, but unrecognized object found", i));
     }
     SceneFileMaterial material;
@@ -87,10 +47,10 @@ void readLeadingFields(ByteReader& reader, SceneFileObject& object)
         object.colour = readVector(reader);
     }
     switch (type) {
-    case TypeMesh:
+    case ObjectMesh:
         object.geometryName = reader.readString();
         break;
-    case TypeSkinnedMesh: {
+    case ObjectSkinnedMesh: {
         object.bones.resize(reader.readU8());
         object.geometryName = reader.readString();
         for (SceneFileBone& bone : object.bones) {
@@ -99,31 +59,31 @@ void readLeadingFields(ByteReader& reader, SceneFileObject& object)
         }
         break;
     }
-    case TypeSprite:
+    case ObjectSprite:
         object.width = reader.readF32();
         object.height = reader.readF32();
         break;
-    case TypeCamera:
+    case ObjectCamera:
         object.targetIndex = reader.readU16();
         object.fov = reader.readF32();
         object.farPlane = reader.readF32();
         break;
-    case TypeMappedLight:
+    case ObjectMappedLight:
         object.targetIndex = reader.readU16();
         object.coneAngle = reader.readF32();
         break;
-    case TypeSpotLight:
+    case ObjectSpotLight:
         object.targetIndex = reader.readU16();
         object.theta = reader.readF32();
         object.phi = reader.readF32();
         break;
-    case TypeDirectionalLight:
+    case ObjectDirectionalLight:
         object.targetIndex = reader.readU16();
         break;
-    case TypeForce:
+    case ObjectForce:
         object.flags = reader.readU8();
         break;
-    case TypeParticleSystem: {
+    case ObjectParticleSystem: {
         object.objectIndices.resize(reader.readU8());
         for (std::uint16_t& index : object.objectIndices) {
             index = reader.readU16();
@@ -147,14 +107,14 @@ SceneFileObject readObject(ByteReader& reader, const std::string& sceneName, int
         std::snprintf(reason, sizeof reason, "Unrecognized object %02X", object.type);
         raiseFailure(sceneErrorText(sceneName, reason, i));
     }
-    if (object.type == TypeMaterial) {
+    if (object.type == ObjectMaterialRecord) {
         raiseFailure(sceneErrorText(sceneName, "Object expected, but material found", i));
     }
     readLeadingFields(reader, object);
     if (hasTransformBlock(object.type)) {
         object.tm.readBlock(reader, object.transform, usesRollTrack(object.type));
     }
-    if (object.type == TypeCamera) {
+    if (object.type == ObjectCamera) {
         object.fovTrack.readBlock(reader, object.fov);
     }
     if (isLight(object.type)) {
@@ -164,17 +124,6 @@ SceneFileObject readObject(ByteReader& reader, const std::string& sceneName, int
 }
 
 } // namespace
-
-bool usesRollTrack(std::uint8_t type)
-{
-    return type == TypeCamera || type == TypeMappedLight || type == TypeSpotLight ||
-           type == TypeDirectionalLight;
-}
-
-bool hasTransformBlock(std::uint8_t type)
-{
-    return type != TypeSkinnedMesh;
-}
 
 std::string sceneErrorText(const std::string& sceneName, const std::string& reason, int id)
 {
@@ -242,7 +191,7 @@ void closeRecord(std::vector<std::uint8_t>& out, std::size_t at)
 void writeMaterial(std::vector<std::uint8_t>& out, const SceneFileMaterial& material)
 {
     const std::size_t at = openRecord(out);
-    appendU8(out, materialCode);
+    appendU8(out, ObjectMaterialRecord);
     appendString(out, material.name);
     out.insert(out.end(), material.diffuse.begin(), material.diffuse.end());
     out.insert(out.end(), material.ambient.begin(), material.ambient.end());
@@ -262,10 +211,10 @@ void writeLeadingFields(std::vector<std::uint8_t>& out, const SceneFileObject& o
         appendVector(out, object.colour);
     }
     switch (type) {
-    case TypeMesh:
+    case ObjectMesh:
         appendString(out, object.geometryName);
         break;
-    case TypeSkinnedMesh:
+    case ObjectSkinnedMesh:
         appendU8(out, checkedCount<std::uint8_t>(object.bones.size(), "bones"));
         appendString(out, object.geometryName);
         for (const SceneFileBone& bone : object.bones) {
@@ -273,31 +222,31 @@ void writeLeadingFields(std::vector<std::uint8_t>& out, const SceneFileObject& o
             bone.reference.write(out);
         }
         break;
-    case TypeSprite:
+    case ObjectSprite:
         appendF32(out, object.width);
         appendF32(out, object.height);
         break;
-    case TypeCamera:
+    case ObjectCamera:
         appendLe16(out, object.targetIndex);
         appendF32(out, object.fov);
         appendF32(out, object.farPlane);
         break;
-    case TypeMappedLight:
+    case ObjectMappedLight:
         appendLe16(out, object.targetIndex);
         appendF32(out, object.coneAngle);
         break;
-    case TypeSpotLight:
+    case ObjectSpotLight:
         appendLe16(out, object.targetIndex);
         appendF32(out, object.theta);
         appendF32(out, object.phi);
         break;
-    case TypeDirectionalLight:
+    case ObjectDirectionalLight:
         appendLe16(out, object.targetIndex);
         break;
-    case TypeForce:
+    case ObjectForce:
         appendU8(out, object.flags);
         break;
-    case TypeParticleSystem:
+    case ObjectParticleSystem:
         appendU8(out, checkedCount<std::uint8_t>(object.objectIndices.size(), "particle system objects"));
         for (const std::uint16_t index : object.objectIndices) {
             appendLe16(out, index);
@@ -317,12 +266,12 @@ void writeObject(std::vector<std::uint8_t>& out, const SceneFileObject& object)
     appendString(out, object.name);
     appendLe16(out, object.parentIndex);
     object.transform.write(out);
-    if (object.type != TypeMaterial && object.type <= lastObjectType) {
+    if (object.type != ObjectMaterialRecord && object.type <= lastObjectType) {
         writeLeadingFields(out, object);
         if (hasTransformBlock(object.type)) {
             object.tm.writeBlock(out, usesRollTrack(object.type));
         }
-        if (object.type == TypeCamera) {
+        if (object.type == ObjectCamera) {
             object.fovTrack.writeBlock(out);
         }
         if (isLight(object.type)) {

@@ -8,6 +8,7 @@
 #include "anim/controller_1d.h"
 #include "anim/controller_3d.h"
 #include "anim/tm_controller.h"
+#include "scene/files/object_types.h"
 
 #include <array>
 #include <cstdint>
@@ -62,11 +63,6 @@ struct SceneFile {
     std::vector<SceneFileMaterial> materials;
     std::vector<SceneFileObject> objects;
 };
-
-// Types 5, 7, 8 and 9 keep a roll track instead of euler angles.
-bool usesRollTrack(std::uint8_t type);
-// Type 3 has no transform block.
-bool hasTransformBlock(std::uint8_t type);
 
 // The scene error text: "Scene \"<name>\" is damaged\r\n<reason> (id <id>)".
 std::string sceneErrorText(const std::string& sceneName, const std::string& reason, int id);

@@ -9,6 +9,7 @@
 #include "data/data_archive.h"
 #include "display/display_context.h"
 #include "resources/shadow_target_pool.h"
+#include "scene/files/object_types.h"
 #include "scene/files/scene_file.h"
 #include "scene/files/scene_structure.h"
 #include "scene/model/camera_object.h"
@@ -18,7 +19,7 @@
 #include "scene/model/particle_system.h"
 #include "scene/model/scene_library.h"
 #include "scene/model/scene_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,21 +48,6 @@ std::uint32_t meshFlags(std::uint8_t bits)
 std::uint32_t spriteFlags(std::uint8_t bits)
 {
     return (bits & 2) ? FlagShadowCaster : FlagShadowReceiver;
-}
-
-// S x R x T of a bone's reference transform (row-vector convention).
-D3DXMATRIX boneOffset(const TransformDefaults& t)
-{
-    D3DXMATRIX s, r, translation;
-    D3DXMatrixScaling(&s, t.scale.x, t.scale.y, t.scale.z);
-    const float half = std::sin(t.angle / 2);
-    const D3DXQUATERNION q(half * t.axis.x, half * t.axis.y, half * t.axis.z, std::cos(t.angle / 2));
-    D3DXMatrixRotationQuaternion(&r, &q);
-    D3DXMatrixTranslation(&translation, t.position.x, t.position.y, t.position.z);
-    D3DXMATRIX sr, m;
-    D3DXMatrixMultiply(&sr, &s, &r);
-    D3DXMatrixMultiply(&m, &sr, &translation);
-    return m;
 }
 
 class SceneBuilder {
@@ -326,9 +312,7 @@ void SceneBuilder::attach(int i)
 void SceneBuilder::linkTarget(int i)
 {
     const SceneFileObject& record = *pending[i].record;
-    const bool aimed = record.type == ObjectCamera || record.type == ObjectMappedLight ||
-                       record.type == ObjectSpotLight || record.type == ObjectDirectionalLight;
-    if (!aimed)
+    if (!hasTarget(record.type))
         return;
     pending[i].object->setTarget(pending[record.targetIndex].object);
 }
@@ -338,7 +322,7 @@ void SceneBuilder::linkBones(int i)
     auto& mesh = static_cast<SkinnedMeshObject&>(*pending[i].object);
     mesh.bones.clear();
     for (const SceneFileBone& bone : pending[i].record->bones)
-        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, boneOffset(bone.reference)});
+        mesh.bones.push_back(Bone{pending[bone.objectIndex].object, bone.reference.matrix()});
 }
 
 void SceneBuilder::linkParticleSystem(int i)

@@ -1,6 +1,6 @@
 #include "scene/files/scene_structure.h"
 
-#include "scene/model/scene_object.h"
+#include "scene/files/object_types.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,12 +13,6 @@ namespace {
 // FlagConstructed and then leave the word.
 constexpr std::size_t maxSkinBones = 4;
 constexpr std::size_t maxMappedLights = 26;
-
-bool isAimed(std::uint8_t type)
-{
-    return type == ObjectCamera || type == ObjectMappedLight || type == ObjectSpotLight ||
-           type == ObjectDirectionalLight;
-}
 
 // Our choice: an object whose parent chain never reaches a root (an object its own parent, or a
 // cycle) is refused like a parent index out of range, since such objects would own each
@@ -61,7 +55,7 @@ std::optional<SceneStructureFault> linkFault(const SceneFile& file, std::size_t 
     const bool parentInRange = object.parentIndex == noObjectIndex || object.parentIndex < count;
     if (!parentInRange || !chains.reachesRoot(i))
         return SceneStructureFault{"Object has an incorrect parent index", id};
-    if (isAimed(object.type)) {
+    if (hasTarget(object.type)) {
         // Our choice: an aimed object without a target has no orientation.
         if (object.targetIndex == noObjectIndex)
             return SceneStructureFault{"Object has no target", id};

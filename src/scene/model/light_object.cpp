@@ -1,7 +1,7 @@
 // Point, spot and directional lights.
 #include "scene/model/light_object.h"
 
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,12 +2,13 @@
 // volumetric beam drawn in place of a projected light.
 #include "scene/model/mapped_light.h"
 
+#include "common/identity_matrix.h"
 #include "data/property_set.h"
 #include "resources/texture_library.h"
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/record_fields.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <array>
 
@@ -58,8 +59,7 @@ void MappedLightObject::draw()
 {
     if (params.shadow_type != beamShadowType || !trio.target)
         return;
-    static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    d3dDevice->SetTransform(D3DTS_WORLD, &identity);
+    d3dDevice->SetTransform(D3DTS_WORLD, &identityMatrix);
     const D3DXVECTOR3 p = worldPosition();
     const D3DXVECTOR3 q = trio.target->worldPosition();
     const D3DXVECTOR3 d = q - p;

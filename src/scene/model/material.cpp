@@ -5,13 +5,13 @@
 #include "anim/controller_1d.h"
 #include "data/property_set.h"
 #include "display/display_context.h"
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "resources/shader_library.h"
 #include "resources/texture_library.h"
 #include "scene/model/material_stages.h"
 #include "scene/model/record_fields.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "data/property_record.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/math.h"
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <array>
 #include <cstdint>

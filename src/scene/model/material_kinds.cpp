@@ -5,7 +5,7 @@
 #include "resources/render_target_library.h"
 #include "scene/model/material.h"
 #include "scene/model/material_stages.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <array>
 #include <cstring>

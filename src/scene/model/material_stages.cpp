@@ -1,10 +1,11 @@
 #include "scene/model/material_stages.h"
 
+#include "common/identity_matrix.h"
 #include "display/display_context.h"
 #include "platform/d3dx8/math.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 namespace {
 
@@ -30,10 +31,9 @@ void sphereMapOnStage(DWORD stage)
 
 void cubeReflectionOnStage(DWORD stage)
 {
-    static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     setStageState(stage, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
     setStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
-    d3dDevice->SetTransform(textureTransform(stage), &identity);
+    d3dDevice->SetTransform(textureTransform(stage), &identityMatrix);
     displayContext->setTextureFiltering(stage, true, true);
 }
 

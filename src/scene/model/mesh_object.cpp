@@ -2,9 +2,10 @@
 // registers c0-c19 their shaders read and the view test the renderer culls by.
 #include "scene/model/mesh_object.h"
 
+#include "common/identity_matrix.h"
 #include "scene/model/material.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@ constexpr UINT plainStride = 32;
 constexpr UINT blendedStride = 44;
 // Only four world matrices and vertex-blend blocks exist: further bones are not drawn.
 constexpr std::size_t maxBones = 4;
-
-const D3DXMATRIX identityMatrix(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
 GeometryEntry* findGeometry(const std::string& name)
 {

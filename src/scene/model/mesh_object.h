@@ -5,7 +5,7 @@
 // sprites, particles and beams share.
 #include "platform/d3d8/d3d8.h"
 #include "scene/model/scene_object.h"
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,12 @@
 // Particle systems: the "ParticleSys" record, the simulation step and the camera-facing quads.
 #include "scene/model/particle_system.h"
 
+#include "common/identity_matrix.h"
 #include "data/property_set.h"
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/record_fields.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <array>
@@ -243,11 +244,10 @@ float ParticleSystemObject::ageOf(const Particle& p)
 void ParticleSystemObject::draw()
 {
     step();
-    static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    d3dDevice->SetTransform(D3DTS_WORLD, &identity);
+    d3dDevice->SetTransform(D3DTS_WORLD, &identityMatrix);
     // A material's vertex shader draws the quads (world = identity) and reads each
     // particle's centre and age from c44, so it takes one draw per particle.
-    if (material && bindVertexShader(*material, 0, lightConstantBlock, &identity)) {
+    if (material && bindVertexShader(*material, 0, lightConstantBlock, &identityMatrix)) {
         for (const Particle& p : particles) {
             const std::array<SceneVertex, 4> quad = quadOf(p);
             const float centre[4] = { p.position.x, p.position.y, p.position.z, ageOf(p) };

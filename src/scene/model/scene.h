@@ -5,7 +5,7 @@
 // render() (scene/render) and drop its device states with releaseStates().
 #include "scene/model/material.h"
 #include "scene/model/scene_params.h"
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <cstdint>
 #include <memory>

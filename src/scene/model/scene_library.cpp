@@ -9,8 +9,8 @@
 #include "scene/model/mapped_light.h"
 #include "scene/model/particle_system.h"
 #include "scene/model/scene.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "services/progress_report.h"
+#include "services/singletons.h"
 
 #include <set>
 
@@ -65,8 +65,8 @@ void SceneLibrary::loadSceneList()
         scene->sortRenderLists();
         scenes[key] = std::move(scene);
         // The scene stage fills 0 to 39 of the bar; geometry continues from 40.
-        if (loadingScreen)
-            loadingScreen->draw((100 * i / count) * 4 / 10);
+        if (progressReport)
+            progressReport->report((100 * i / count) * 4 / 10);
     }
     loadGeometries();
 }

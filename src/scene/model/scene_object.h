@@ -5,6 +5,7 @@
 // the renderer share. The loader creates and links objects; the renderer walks the roots with
 // update() every frame and then culls and draws renderables through their virtual operations.
 #include "anim/tm_controller.h"
+#include "common/identity_matrix.h"
 #include "platform/d3dx8/math.h"
 
 #include <cstdint>
@@ -13,22 +14,6 @@
 
 class ID3DXMatrixStack;
 struct Material;
-
-// Object type codes of the scene file's object records.
-enum SceneObjectType : std::uint8_t {
-    ObjectNode = 0,
-    ObjectMaterialRecord = 1,  // a material, never an object
-    ObjectMesh = 2,
-    ObjectSkinnedMesh = 3,
-    ObjectSprite = 4,
-    ObjectCamera = 5,
-    ObjectPointLight = 6,
-    ObjectMappedLight = 7,
-    ObjectSpotLight = 8,
-    ObjectDirectionalLight = 9,
-    ObjectForce = 10,
-    ObjectParticleSystem = 11,
-};
 
 // Bits of RenderableObject::flags.
 enum RenderableFlags : std::uint32_t {
@@ -61,7 +46,7 @@ public:
     D3DXVECTOR3 worldPosition() const { return D3DXVECTOR3(world._41, world._42, world._43); }
 
     std::vector<std::unique_ptr<SceneObject>> children;
-    D3DXMATRIX world = D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    D3DXMATRIX world = identityMatrix;
     TmController tm;
 };
 

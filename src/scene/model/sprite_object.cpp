@@ -2,14 +2,14 @@
 // view plane by the x euler angle of their track.
 #include "scene/model/mesh_object.h"
 
-#include "shell/singletons.h"
+#include "common/identity_matrix.h"
+#include "services/singletons.h"
 
 #include <array>
 
 void SpriteObject::draw()
 {
-    static const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    d3dDevice->SetTransform(D3DTS_WORLD, &identity);
+    d3dDevice->SetTransform(D3DTS_WORLD, &identityMatrix);
     const D3DXVECTOR3& toward = billboardBasis.towardViewer;
     D3DXVECTOR3 r = billboardBasis.right * halfWidth;
     D3DXVECTOR3 d = billboardBasis.down * halfHeight;

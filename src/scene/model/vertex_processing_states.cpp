@@ -2,7 +2,7 @@
 // chose it for each kind of geometry, and the vertex blend count of skinned meshes.
 #include "display/display_context.h"
 #include "scene/model/mesh_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 VertexProcessingStates& VertexProcessingStates::instance()
 {

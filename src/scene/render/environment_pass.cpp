@@ -7,8 +7,8 @@
 #include "scene/model/scene.h"
 #include "scene/render/render_queue.h"
 #include "scene/render/scene_pass_states.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 namespace {
 

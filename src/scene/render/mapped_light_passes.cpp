@@ -9,7 +9,7 @@
 #include "scene/model/scene.h"
 #include "scene/render/mapped_light_states.h"
 #include "scene/render/render_queue.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <cfloat>
 #include <cmath>

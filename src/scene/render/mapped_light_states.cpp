@@ -2,7 +2,7 @@
 
 #include "display/display_context.h"
 #include "platform/d3d8/d3d8.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // MappedLightStates: the device states of the mapped lights' shadow and projected-light
 // stages, recorded once for all scenes (lazily, like every StateBlockCache) and applied by
 // block index.
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <cstddef>
 

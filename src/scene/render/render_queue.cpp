@@ -3,7 +3,7 @@
 #include "resources/texture_library.h"
 #include "scene/model/material.h"
 #include "scene/model/scene_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
 #pragma once
 // ScenePassStates: the device states that every scene's main pass switches between, recorded
 // once for all scenes (lazily, like every StateBlockCache) and applied by block index.
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <cstddef>
 

@@ -5,14 +5,14 @@
 
 #include "audio/music_positions.h"
 #include "data/data_archive.h"
-#include "effects/overlay.h"
-#include "shell/demo_clock.h"
-#include "shell/loading_screen.h"
-#include "shell/singletons.h"
+#include "drawing/overlay.h"
 #include "platform/win32/virtual_clock.h"
+#include "services/demo_clock.h"
+#include "services/singletons.h"
+#include "shell/loading_screen.h"
 #include "sound_fixtures.h"
+#include "tests/support/installed_device.h"
 #include "tests/unit/data/archive_builder.h"
-#include "tests/unit/shell/installed_device.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ protected:
         player = std::make_unique<MusicPlayer>();
         player->chooseDevice(deviceIndex);
         testing::internal::CaptureStderr();
-        player->load();
+        player->load(nullptr);
         return testing::internal::GetCapturedStderr();
     }
 
@@ -214,8 +214,10 @@ TEST_F(MusicPlayerTest, ReadingTheMusicAdvancesTheLoadingBarToItsEnd)
     lftest::InstalledDevice installed;
     loadingScreen = new LoadingScreen;
     loadingScreen->stage = 3;
+    progressReport = loadingScreen;
     installed.device->clearCalls();
     createAndLoad();
+    progressReport = nullptr;
     delete loadingScreen;
     loadingScreen = nullptr;
     EXPECT_TRUE(player->hasMusic());

@@ -1,9 +1,9 @@
 #include "archive_builder.h"
 
 #include "data/archive_stream.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(ArchiveStream, ProgressIsRedrawnOnlyInStepsOfNineOrMore)
     lftest::InstalledDevice installed;  // the loading screen draws on a recording device
     LoadingScreen screen;
     screen.stage = 0;
-    loadingScreen = &screen;
+    progressReport = &screen;
     {
         ArchiveStream stream((folder / "show").c_str());
         int expected = 0;  // the last percentage drawn
@@ -89,7 +89,7 @@ TEST(ArchiveStream, ProgressIsRedrawnOnlyInStepsOfNineOrMore)
         check(200);     // 100 %
         EXPECT_EQ(expected, 100);
     }
-    loadingScreen = nullptr;
+    progressReport = nullptr;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 
 #include "data/data_archive.h"
 #include "lz29_encoder.h"
+#include "services/singletons.h"
 #include "shell/loading_screen.h"
-#include "shell/singletons.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(UnpackProgress, TheBarAdvancesWhileALargeFileUnpacks)
 
     lftest::InstalledDevice installed;
     LoadingScreen screen;
-    loadingScreen = &screen;
+    progressReport = &screen;
     tracedDevice = installed.device;
     const std::size_t presentsBefore = presents();
     {
@@ -77,7 +77,7 @@ TEST(UnpackProgress, TheBarAdvancesWhileALargeFileUnpacks)
     }
     const std::size_t presentsInAll = presents() - presentsBefore;
     tracedDevice = nullptr;
-    loadingScreen = nullptr;
+    progressReport = nullptr;
 
     // UnRAR hands its output over a window (4 MiB) at a time: steps of about 25 per cent.
     EXPECT_GE(presentsWhileUnpacking, 3u) << presentsInAll << " frames in all";

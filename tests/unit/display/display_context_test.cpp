@@ -1,6 +1,6 @@
 #include "display/display_context.h"
 
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

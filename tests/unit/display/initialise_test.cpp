@@ -3,9 +3,9 @@
 // The program runs in a fresh directory with a registry file of its own.
 #include "display/display_context.h"
 
-#include "shell/singletons.h"
+#include "services/singletons.h"
+#include "tests/support/fresh_directory.h"
 #include "tests/unit/display/fake_direct3d.h"
-#include "tests/unit/shell/fresh_directory.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "audio/music_player.h"
 #include "display/display_context.h"
 #include "platform/d3d8/d3d8.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 #include "tests/unit/display/fake_direct3d.h"
 
 #include <gtest/gtest.h>

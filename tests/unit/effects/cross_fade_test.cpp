@@ -1,5 +1,5 @@
 // "CrossFade": its calls on the recording device and the laid-over picture on the real one.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "tests/unit/effects/effect_fixture.h"
 
 #include <gtest/gtest.h>

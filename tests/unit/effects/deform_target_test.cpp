@@ -2,8 +2,8 @@
 // and the deformed picture on the real one.
 #include "effects/deform_grid.h"
 #include "shell/main_loop.h"
+#include "tests/support/installed_device.h"
 #include "tests/unit/effects/effect_fixture.h"
-#include "tests/unit/shell/installed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // render target and texture libraries read (targets.bin, textures.bin and small pictures),
 // installed as the global libraries on whatever device the test installed.
 #include "anim/controller_1d.h"
-#include "display/display_context.h"
 #include "data/data_archive.h"
 #include "data/property_set.h"
+#include "display/display_context.h"
 #include "resources/render_target_library.h"
 #include "resources/texture_library.h"
+#include "services/singletons.h"
 #include "shell/main_loop.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
+#include "tests/support/installed_device.h"
 #include "tests/unit/data/archive_builder.h"
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
 #include "tests/unit/resources/resource_fixture.h"
@@ -186,20 +186,14 @@ protected:
         device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
         device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
-        d3dDevice = device;
-        context.presentParams = params;
-        device->GetDeviceCaps(&context.caps);
+        lftest::installDevice(device, params, context);
         context.renderTargetLevels = 1;
-        displayContext = &context;
     }
 
     void TearDown() override
     {
         show.reset();
-        // Recorded blocks belong to this device.
-        StateBlockRegistry::instance().releaseAll();
-        displayContext = nullptr;
-        d3dDevice = nullptr;
+        lftest::uninstallDevice();
         close();
     }
 

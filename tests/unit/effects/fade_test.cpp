@@ -1,5 +1,5 @@
 // "Fade": its calls on the recording device and its blend on the real one.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "tests/unit/effects/effect_fixture.h"
 
 #include <gtest/gtest.h>

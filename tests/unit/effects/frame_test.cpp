@@ -1,5 +1,5 @@
 // "Frame": the outline's rectangle on the recording device and its pixels on the real one.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "tests/unit/effects/effect_fixture.h"
 
 #include <gtest/gtest.h>

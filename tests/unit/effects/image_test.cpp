@@ -1,6 +1,6 @@
 // "Image": what it hands the textured-quad drawing on the recording device, and its modes and
 // alpha test on the real one.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "tests/unit/effects/effect_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // "RadialBlur": its calls and texture windows on the recording device, and the blended copies
 // on the real one.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "shell/main_loop.h"
 #include "tests/unit/effects/effect_fixture.h"
 

@@ -1,6 +1,6 @@
 // "StencilWorks": what each mode prepares and leaves applied on the recording device, and on
 // the real one how its stencil bit lets a later draw through or holds it back.
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 #include "tests/unit/effects/effect_fixture.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "resources/shader_library.h"
 #include "resources/shadow_target_pool.h"
 #include "resources/texture_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
+#include "tests/support/installed_device.h"
 #include "tests/unit/data/archive_builder.h"
-#include "tests/unit/shell/installed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -46,10 +46,10 @@ TEST_F(TextureLibraryTest, LoadsListedPicturesAndReportsProgressPerKey)
     display().supportsL8 = true;
     openArchive();
     LoadingScreen screen;
-    loadingScreen = &screen;
+    progressReport = &screen;
     screen.stage = 1;
     TextureLibrary library;
-    loadingScreen = nullptr;
+    progressReport = nullptr;
 
     // Three records and "Type": the last report is 75 per cent of stage 1.
     EXPECT_DOUBLE_EQ(screen.progress, loadingProgress(1, 75));

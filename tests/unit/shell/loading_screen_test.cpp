@@ -1,7 +1,7 @@
 #include "shell/loading_screen.h"
 
-#include "effects/overlay.h"
-#include "tests/unit/shell/installed_device.h"
+#include "drawing/overlay.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #include "shell/main_loop.h"
 
 #include "platform/win32/windows.h"
-#include "shell/demo_clock.h"
-#include "tests/unit/shell/installed_device.h"
+#include "services/demo_clock.h"
+#include "tests/support/fresh_directory.h"
+#include "tests/support/installed_device.h"
 #include "timeline/channel.h"
 #include "timeline/command_list.h"
 #include "timeline/effect.h"
@@ -15,6 +16,9 @@
 namespace {
 
 using lftest::InstalledDevice;
+
+// Whatever the loop reports lands in error_log.txt: in a directory of this program's own.
+const auto* freshDirectory = ::testing::AddGlobalTestEnvironment(new lftest::FreshDirectory);
 
 // An effect that notes what the frame asked of it.
 class NotingEffect : public Effect {

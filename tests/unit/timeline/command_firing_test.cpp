@@ -2,7 +2,7 @@
 // list and drawn through the channel table, with small probe effects registered here.
 #include "record_bytes.h"
 #include "resources/render_target_library.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "timeline/channel.h"
 #include "timeline/command.h"
 #include "timeline/command_list.h"

@@ -199,6 +199,7 @@ TEST_F(GeometryLoaderTest, ObjectsBindWithBoundsAndProgress)
         addGeometry("m" + std::to_string(i) + ".geo", test::geometry(3));
     addSceneList({{"s.scn", ""}});
     loadingScreen = new LoadingScreen;
+    progressReport = loadingScreen;
     loadLibrary();
     const Scene& s = *sceneLibrary->findScene("s.scn");
     for (RenderableObject* object : s.opaqueObjects) {

@@ -37,6 +37,7 @@ protected:
     {
         delete sceneLibrary;
         sceneLibrary = nullptr;
+        progressReport = nullptr;
         delete loadingScreen;
         loadingScreen = nullptr;
     }

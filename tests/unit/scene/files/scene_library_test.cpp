@@ -14,7 +14,11 @@ using test::minimalScene;
 
 class SceneLibraryTest : public SceneFixture {
 protected:
-    SceneLibraryTest() { loadingScreen = new LoadingScreen; }
+    SceneLibraryTest()
+    {
+        loadingScreen = new LoadingScreen;
+        progressReport = loadingScreen;
+    }
 };
 
 // The bar's filled fraction for `percent` of stage 0.

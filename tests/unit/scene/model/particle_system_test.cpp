@@ -3,7 +3,7 @@
 #include "scene/model/particle_system.h"
 
 #include "scene/model/mesh_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 #include "tests/unit/scene/model/scene_model_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "scene/model/material.h"
 #include "scene/model/mesh_object.h"
 #include "scene/model/scene_library.h"
-#include "shell/singletons.h"
-#include "shell/state_block_cache.h"
+#include "services/singletons.h"
+#include "tests/support/installed_device.h"
 #include "tests/unit/platform/d3d8/gl_device_fixture.h"
 #include "tests/unit/scene/model/scene_model_fixture.h"
 
@@ -40,10 +40,7 @@ protected:
         setup.height = size;
         open(setup);
         ASSERT_NE(device, nullptr);
-        d3dDevice = device;
-        context.presentParams = params;
-        device->GetDeviceCaps(&context.caps);
-        displayContext = &context;
+        lftest::installDevice(device, params, context);
         MaterialCaps::reset();
 
         D3DXMATRIX projection;
@@ -62,10 +59,8 @@ protected:
             vertices->Release();
         if (indices)
             indices->Release();
-        StateBlockRegistry::instance().releaseAll();
         MaterialCaps::reset();
-        displayContext = nullptr;
-        d3dDevice = nullptr;
+        lftest::uninstallDevice();
         close();
     }
 

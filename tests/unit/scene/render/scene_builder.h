@@ -6,7 +6,7 @@
 #include "scene/model/material.h"
 #include "scene/model/scene.h"
 #include "scene/model/scene_object.h"
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <memory>
 #include <string>

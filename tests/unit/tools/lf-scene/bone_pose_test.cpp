@@ -44,7 +44,7 @@ TEST(BonePose, DefaultReferenceKeepsTheMeshWhereItRestsWhileTheBonesRest)
         ASSERT_TRUE(reference) << bone;
         D3DXMATRIX meshInverse;
         D3DXMatrixInverse(&meshInverse, nullptr, &mesh);
-        expectIdentity(restMatrix(*reference) * world * meshInverse);
+        expectIdentity(reference->matrix() * world * meshInverse);
     }
 }
 

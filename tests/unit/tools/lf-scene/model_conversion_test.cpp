@@ -54,7 +54,7 @@ TEST(ModelAxes, TransformsCommuteWithTheChangeOfAxes)
         const D3DXVECTOR3 start = axes.point(c.in);
         D3DXVECTOR3 whole, parts;
         const D3DXMATRIX matrix = axes.matrix(m);
-        const D3DXMATRIX rest = restMatrix(axes.transform(m));
+        const D3DXMATRIX rest = axes.transform(m).matrix();
         D3DXVec3TransformCoord(&whole, &start, &matrix);
         D3DXVec3TransformCoord(&parts, &start, &rest);
         expectNear(whole, expected, 1e-3f);

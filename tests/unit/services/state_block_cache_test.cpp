@@ -1,7 +1,7 @@
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include "platform/d3d8/d3d8.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // corners on pixel edges minus 0.5, so a rectangle covers exactly its pixels.
 #include "platform/d3d8/d3d8.h"
 #include "platform/win32/windows.h"
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include <array>
 

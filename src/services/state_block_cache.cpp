@@ -1,8 +1,8 @@
-#include "shell/state_block_cache.h"
+#include "services/state_block_cache.h"
 
 #include "platform/d3d8/d3d8.h"
-#include "shell/error_log.h"
-#include "shell/singletons.h"
+#include "services/error_log.h"
+#include "services/singletons.h"
 
 #include <algorithm>
 

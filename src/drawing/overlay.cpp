@@ -1,6 +1,6 @@
-#include "effects/overlay.h"
+#include "drawing/overlay.h"
 
-#include "shell/singletons.h"
+#include "services/singletons.h"
 
 #include <array>
 

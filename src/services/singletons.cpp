@@ -1,9 +1,11 @@
-#include "shell/singletons.h"
+#include "services/singletons.h"
+
+#include "services/progress_report.h"
 
 std::uint32_t* randomSeed = nullptr;
 MusicPlayer* musicPlayer = nullptr;
 DisplayContext* displayContext = nullptr;
-LoadingScreen* loadingScreen = nullptr;
+ProgressReport* progressReport = nullptr;
 ShowFiles* dataArchive = nullptr;
 RenderTargetLibrary* renderTargetLibrary = nullptr;
 ShadowTargetPool* shadowTargetPool = nullptr;

@@ -1,4 +1,4 @@
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include "platform/win32/time.h"
 #include "platform/win32/virtual_clock.h"

@@ -1,8 +1,8 @@
-#include "shell/error_log.h"
+#include "services/error_log.h"
 
 #include "platform/d3d8/d3d8.h"
-#include "tests/unit/shell/fresh_directory.h"
-#include "tests/unit/shell/installed_device.h"
+#include "tests/support/fresh_directory.h"
+#include "tests/support/installed_device.h"
 
 #include <gtest/gtest.h>
 

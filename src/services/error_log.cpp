@@ -1,11 +1,8 @@
-#include "shell/error_log.h"
+#include "services/error_log.h"
 
-#include "display/display_context.h"
 #include "platform/bass/bass.h"
-#include "platform/d3d8/d3d8.h"
 #include "platform/d3dx8/d3dx8.h"
 #include "platform/win32/windows.h"
-#include "shell/singletons.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +10,7 @@
 namespace {
 
 ErrorLog::SoundBackEnd soundBackEnd;
+ErrorLog::DisplayRecords displayRecords;
 
 std::string formatted(const char* format, auto value)
 {
@@ -132,14 +130,15 @@ std::string capsLines(const D3DCAPS8& c)
 
 }  // namespace
 
-std::string machineDescription(const ErrorLog::SoundBackEnd& backEnd)
+std::string machineDescription(const ErrorLog::SoundBackEnd& backEnd,
+                               const ErrorLog::DisplayRecords& display)
 {
     // Reports come after the display context is initialised; without one (or before its
     // queries ran) the records read as zeros.
     const D3DADAPTER_IDENTIFIER8 noAdapter{};
     const D3DCAPS8 noCaps{};
-    const D3DADAPTER_IDENTIFIER8& adapter = displayContext ? displayContext->adapterInfo : noAdapter;
-    const D3DCAPS8& caps = displayContext ? displayContext->caps : noCaps;
+    const D3DADAPTER_IDENTIFIER8& adapter = display.adapter ? *display.adapter : noAdapter;
+    const D3DCAPS8& caps = display.caps ? *display.caps : noCaps;
     return (backEnd.bass ? bassLines(backEnd.bassDevice) : std::string()) + adapterLines(adapter) +
            capsLines(caps);
 }
@@ -147,6 +146,17 @@ std::string machineDescription(const ErrorLog::SoundBackEnd& backEnd)
 void ErrorLog::setSoundBackEnd(const SoundBackEnd& backEnd)
 {
     soundBackEnd = backEnd;
+}
+
+void ErrorLog::setDisplayRecords(const DisplayRecords& records)
+{
+    displayRecords = records;
+}
+
+void ErrorLog::withdrawDisplayRecords(const D3DCAPS8* caps)
+{
+    if (displayRecords.caps == caps)
+        displayRecords = {};
 }
 
 ErrorLog& ErrorLog::instance()
@@ -206,7 +216,7 @@ bool ErrorLog::ready()
         return false;
     if (!headerWritten) {
         headerWritten = true;
-        write(machineDescription(soundBackEnd));
+        write(machineDescription(soundBackEnd, displayRecords));
     }
     return true;
 }

@@ -7,7 +7,6 @@
 struct IDirect3DDevice8;
 class MusicPlayer;
 class DisplayContext;
-class LoadingScreen;
 class ShowFiles;
 class RenderTargetLibrary;
 class ShadowTargetPool;
@@ -20,7 +19,6 @@ class SceneLibrary;
 extern std::uint32_t* randomSeed;
 extern MusicPlayer* musicPlayer;
 extern DisplayContext* displayContext;
-extern LoadingScreen* loadingScreen;
 // The show's files while loading: the archive appended to the player (a `DataArchive`), or
 // the content folder the preview tool serves.
 extern ShowFiles* dataArchive;

@@ -1,4 +1,4 @@
-#include "shell/demo_clock.h"
+#include "services/demo_clock.h"
 
 #include "platform/win32/debug_output.h"
 #include "platform/win32/time.h"

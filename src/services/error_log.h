@@ -4,6 +4,7 @@
 // without failures leaves an earlier file untouched; the first report also writes a
 // description of the machine (the music library for BASS, the adapter and every device
 // capability). When the file cannot be created every report is dropped, debug output too.
+#include "platform/d3d8/d3d8.h"
 #include "platform/win32/win32_types.h"
 
 #include <string>
@@ -19,6 +20,17 @@ public:
         HMODULE fmodLibrary = nullptr;
     };
     static void setSoundBackEnd(const SoundBackEnd& backEnd);
+
+    // The display as far as the log needs it: where the adapter identifier and the device
+    // capabilities are kept. The display context states its own records when it is created and
+    // withdraws them when it goes; null records (or records not yet queried) read as zeros.
+    struct DisplayRecords {
+        const D3DADAPTER_IDENTIFIER8* adapter = nullptr;
+        const D3DCAPS8* caps = nullptr;
+    };
+    static void setDisplayRecords(const DisplayRecords& records);
+    // Withdraws the records at `caps`, when they are the ones stated last.
+    static void withdrawDisplayRecords(const D3DCAPS8* caps);
 
     // The process-wide log in the current directory, created on first call.
     static ErrorLog& instance();
@@ -45,8 +57,9 @@ private:
 };
 
 // The machine description written before a log's first line: the BASS lines (when BASS is the
-// back-end), then the display context's adapter identifier and D3DCAPS8.
-std::string machineDescription(const ErrorLog::SoundBackEnd& backEnd);
+// back-end), then the display's adapter identifier and D3DCAPS8.
+std::string machineDescription(const ErrorLog::SoundBackEnd& backEnd,
+                               const ErrorLog::DisplayRecords& display);
 
 // True (after reporting it as `what`) when hr is a failure code.
 bool failedResult(HRESULT hr, const char* what);

@@ -1,6 +1,7 @@
 #pragma once
-// Set-up shared by the layer-versus-OpenGL benchmarks. The layer's side: a device on a window of
-// the window layer. The raw OpenGL side: a hidden SDL window with its own OpenGL 3.3 core
+// Set-up shared by the benchmarks. The layer's side: a headless device on a window of the
+// window layer (BenchShow builds the player's state on it for the effect and scene
+// benchmarks). The raw OpenGL side: a hidden SDL window with its own OpenGL 3.3 core
 // context, and a program linked from two sources; the context outlives the scene's GL objects,
 // which the scene deletes in its destructor while the context is current.
 #include <SDL.h>
