@@ -55,8 +55,8 @@ std::unique_ptr<Engine> Engine::open(int device, const HostClock& clock, OpenErr
     // Fixed-rate runs follow the host's virtual clock and never touch a sound card, so they
     // are repeatable and independent of real time.
     if (clock.virtualTime()) {
-        engine->output_ =
-            std::make_unique<ClockOutput>(*engine, clock.nanoseconds, captureFile(), clock.captureSound);
+        engine->output_ = std::make_unique<ClockOutput>(*engine, clock.nanoseconds, captureFile(),
+                                                        clock.captureSound, clock.follow);
         return engine;
     }
     if (device == kNoSoundDevice) {

@@ -94,8 +94,8 @@ struct ClockOutput::CaptureFile {
 };
 
 ClockOutput::ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile,
-                         SoundSink captureSink)
-    : engine_(engine), clock_(clock), captureSink_(captureSink)
+                         SoundSink captureSink, ClockFollowing follow)
+    : engine_(engine), clock_(clock), captureSink_(captureSink), follow_(clock ? follow : nullptr)
 {
     if (!clock_)
         realStart_ = steadyNanoseconds();
@@ -105,17 +105,27 @@ ClockOutput::ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::fil
     // the output simply starts at the clock's present.
     if (!capture_ && !captureSink_)
         renderedFrames_ = nowFrames();
-    pump_ = std::thread([this] { pump(); });
+    // Following the clock, the mix reaches each new time before the advancing thread goes
+    // on, so where the music is (and which syncs have fired) depends on the clock alone; a
+    // pump thread would lag behind it by however long the machine kept it waiting.
+    if (follow_)
+        follow_([](void* self) { static_cast<ClockOutput*>(self)->settle(); }, this);
+    else
+        pump_ = std::thread([this] { pump(); });
 }
 
 ClockOutput::~ClockOutput()
 {
-    {
-        std::lock_guard guard(pumpLock_);
-        quit_ = true;
+    if (follow_) {
+        follow_(nullptr, nullptr);
+    } else {
+        {
+            std::lock_guard guard(pumpLock_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        pump_.join();
     }
-    wake_.notify_all();
-    pump_.join();
     settle();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where the engine's mix goes. SdlOutput: an SDL audio device pulls the mix on SDL's audio
-// thread. ClockOutput: a pump thread mixes as a clock advances, either real time (no sound
-// device) or the host's virtual clock (fixed frame rate runs), optionally writing every
+// thread. ClockOutput: mixes as a clock advances, either real time (no sound device; a pump
+// thread keeps up with it) or the host's virtual clock (fixed frame rate runs; mixed on the
+// thread that advances the clock, right after each advance), optionally writing every
 // mixed frame to a WAV file; its position is exact at any instant because every engine
 // call first settles it up to the clock.
 #include "platform/audio/engine.h"
@@ -20,12 +21,17 @@ namespace audio {
 // samples at kSampleRate with kChannels).
 using SoundSink = void (*)(const std::int16_t* samples, int frames);
 
+// Registers (or, with null, removes) the function the host's virtual clock calls after every
+// advance, on the advancing thread (win32::virtualClockSetFollower).
+using ClockFollowing = void (*)(void (*follower)(void* context), void* context);
+
 // The host process's virtual clock, when it has one (the platform's time services), and
 // where the host's capture stream takes the sound of a fixed-rate run, when it has one.
 struct HostClock {
     bool (*enabled)() = nullptr;
     std::int64_t (*nanoseconds)() = nullptr;
     SoundSink captureSound = nullptr;
+    ClockFollowing follow = nullptr;
     bool virtualTime() const { return enabled && nanoseconds && enabled(); }
 };
 
@@ -59,9 +65,10 @@ private:
 class ClockOutput final : public Output {
 public:
     // clock null: real time from now on. captureFile non-empty, captureSink non-null: every
-    // frame mixed from clock time 0 on is also written there.
+    // frame mixed from clock time 0 on is also written there. follow non-null: the clock
+    // calls settle after each advance, and no pump thread runs.
     ClockOutput(Engine& engine, std::int64_t (*clock)(), const std::filesystem::path& captureFile,
-                SoundSink captureSink = nullptr);
+                SoundSink captureSink = nullptr, ClockFollowing follow = nullptr);
     ~ClockOutput() override;
     void setRunning(bool running) override;
     bool running() const override;
@@ -80,6 +87,7 @@ private:
     struct CaptureFile;
     std::unique_ptr<CaptureFile> capture_;
     SoundSink captureSink_ = nullptr;
+    ClockFollowing follow_ = nullptr;
 
     std::mutex pumpLock_;
     std::condition_variable wake_;

@@ -72,7 +72,8 @@ BOOL BASS_Init(int device, DWORD, DWORD, HWND)
         return fail(BASS_ERROR_ALREADY);
     // The mixing rate is always 44 100 Hz; the window only mattered to DirectSound.
     const audio::HostClock clock{win32::virtualClockEnabled, win32::virtualClockNanoseconds,
-                                 win32::captureStreamEnabled() ? &captureSound : nullptr};
+                                 win32::captureStreamEnabled() ? &captureSound : nullptr,
+                                 win32::virtualClockSetFollower};
     audio::OpenError error = audio::OpenError::none;
     currentEngine = audio::Engine::open(device, clock, error);
     if (error == audio::OpenError::noSuchDevice)

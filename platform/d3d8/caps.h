@@ -24,9 +24,11 @@ struct GlLimits {
 DWORD offeredSamples(const std::string& glRenderer, DWORD glMaxSamples);
 
 // The largest anisotropy offered (1: no anisotropic filtering). Software rasterisers offer
-// none: Mesa's llvmpipe takes about three times as long over a frame with it, and a lookup
-// whose screen-space derivatives are not finite keeps its rasteriser threads busy for good
-// (a 3D scene seen at 60 frames per second stopped in such a draw).
+// none. Measured on Mesa 22.3's llvmpipe over the first 196 frames of the sample show's vault
+// at 60 frames per second: 171 s with 16x against 17 s without (median frame 262 ms against
+// 66 ms), single frames up to 71 s, one draw of the vault's ring (800 triangles, texture
+// coordinates in [0, 1], every vertex, transform and constant finite) taking 32 s. The
+// data is sound; the rasteriser's anisotropic path is what goes astray on such triangles.
 DWORD offeredAnisotropy(const std::string& glRenderer, DWORD glMaxAnisotropy);
 
 // Mesa's software rasterisers, by the GL renderer string.

@@ -27,6 +27,7 @@
 namespace win32 {
 bool virtualClockEnabled() __attribute__((weak));
 std::int64_t virtualClockNanoseconds() __attribute__((weak));
+void virtualClockSetFollower(VirtualClockFollower follower, void* context) __attribute__((weak));
 bool captureStreamEnabled() __attribute__((weak));
 void captureStreamWriteSound(const std::int16_t* samples, int frames, int sampleRate, int channels)
     __attribute__((weak));
@@ -207,7 +208,8 @@ signed char fsoundInit(int mixRate, int maxChannels, unsigned int)
                               win32::captureStreamEnabled();
     const audio::HostClock clock{win32::virtualClockEnabled ? &win32::virtualClockEnabled : nullptr,
                                  win32::virtualClockNanoseconds ? &win32::virtualClockNanoseconds : nullptr,
-                                 hostCaptures ? &captureSound : nullptr};
+                                 hostCaptures ? &captureSound : nullptr,
+                                 win32::virtualClockSetFollower ? &win32::virtualClockSetFollower : nullptr};
     audio::OpenError error = audio::OpenError::none;
     state.engine = audio::Engine::open(device, clock, error);
     if (!state.engine)

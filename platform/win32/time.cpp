@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -34,6 +35,17 @@ struct VirtualClock {
     // Counted in whole frames and milliseconds so that no rounding error accumulates.
     std::atomic<std::int64_t> frames{0};
     std::atomic<std::int64_t> sleptMilliseconds{0};
+    // Recursive: the follower may sleep (advance the clock) from inside its own call.
+    std::recursive_mutex followerLock;
+    win32::VirtualClockFollower follower = nullptr;
+    void* followerContext = nullptr;
+
+    void notifyFollower()
+    {
+        std::lock_guard guard(followerLock);
+        if (follower)
+            follower(followerContext);
+    }
 };
 
 VirtualClock& virtualClock()
@@ -69,12 +81,24 @@ std::int64_t virtualClockNanoseconds()
 
 void virtualClockAdvanceFrame()
 {
-    ++virtualClock().frames;
+    VirtualClock& clock = virtualClock();
+    ++clock.frames;
+    clock.notifyFollower();
 }
 
 void virtualClockAdvanceMilliseconds(std::uint32_t milliseconds)
 {
-    virtualClock().sleptMilliseconds += milliseconds;
+    VirtualClock& clock = virtualClock();
+    clock.sleptMilliseconds += milliseconds;
+    clock.notifyFollower();
+}
+
+void virtualClockSetFollower(VirtualClockFollower follower, void* context)
+{
+    VirtualClock& clock = virtualClock();
+    std::lock_guard guard(clock.followerLock);
+    clock.follower = follower;
+    clock.followerContext = context;
 }
 
 void virtualClockResetForTests()

@@ -15,6 +15,12 @@ std::int64_t virtualClockNanoseconds();
 void virtualClockAdvanceFrame();
 // Advances the clock by a number of milliseconds (Sleep under the virtual clock).
 void virtualClockAdvanceMilliseconds(std::uint32_t milliseconds);
+// What keeps pace with the clock (the audio engine's mix): called after every advance, on
+// the thread that advanced it, so that whatever it sets off (music syncs) happens at the same
+// point of every run however busy the machine is. One at a time; null stops the calls, and
+// once that returns no call is running.
+using VirtualClockFollower = void (*)(void* context);
+void virtualClockSetFollower(VirtualClockFollower follower, void* context);
 // Tests only: re-read the environment and restart virtual time at zero.
 void virtualClockResetForTests();
 

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-// The target's viewport as (X, Y, X + Width, Y + Height); none when the slot does not exist.
+// The target's viewport as (X, Y, X + Width, Y + Height); none when the slot does not exist
+// or has no surface to draw into.
 std::optional<RECT> targetViewportRect(std::int32_t target);
 
 // The value of an animated fraction clamped to [0, 1].

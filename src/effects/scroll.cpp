@@ -80,7 +80,7 @@ public:
 private:
     void updatePages(float position);
     IDirect3DTexture8* pageTexture();
-    void renderPage(const ScrollPage& page);
+    bool renderPage(const ScrollPage& page);
     void drawPages(float position, const D3DVIEWPORT8& viewport);
 
     ID3DXFont* font = nullptr;
@@ -111,7 +111,7 @@ void Scroll::render(std::int32_t elapsed)
 
 // Pages more than 1.5 pages behind the position make way for the pages that follow the last
 // one. The list is filled up to three on every frame, so that a page whose texture could not
-// be created is tried again on the next frame.
+// be created or rendered is tried again on the next frame.
 void Scroll::updatePages(float position)
 {
     std::size_t behind = 0;
@@ -129,8 +129,14 @@ void Scroll::updatePages(float position)
         IDirect3DTexture8* texture = pageTexture();
         if (!texture)
             break;
-        pages.push_back({index, texture});
-        renderPage(pages.back());
+        // A texture whose surface cannot be got would show nothing, or, reused, the text of the
+        // page it held before: it is dropped and the page made again on the next frame.
+        const ScrollPage page{index, texture};
+        if (!renderPage(page)) {
+            texture->Release();
+            break;
+        }
+        pages.push_back(page);
     }
     for (const ScrollPage& page : spare)
         page.texture->Release();
@@ -155,12 +161,12 @@ IDirect3DTexture8* Scroll::pageTexture()
 }
 
 // Transparent black with the page's lines in white; a line crossing the page's bottom edge is
-// drawn again, in its lower part, on the next page.
-void Scroll::renderPage(const ScrollPage& page)
+// drawn again, in its lower part, on the next page. False when the page's surface cannot be got.
+bool Scroll::renderPage(const ScrollPage& page)
 {
     IDirect3DSurface8* surface = nullptr;
     if (FAILED(page.texture->GetSurfaceLevel(0, &surface)))
-        return;
+        return false;
     IDirect3DDevice8* device = d3dDevice;
     device->SetRenderTarget(surface, nullptr);
     device->SetRenderState(D3DRS_ZENABLE, 0);
@@ -174,6 +180,7 @@ void Scroll::renderPage(const ScrollPage& page)
     device->SetRenderState(D3DRS_ZENABLE, 1);
     device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     surface->Release();
+    return true;
 }
 
 void Scroll::drawPages(float position, const D3DVIEWPORT8& viewport)

@@ -9,6 +9,8 @@
 #          names the failed call with BASS's error code after the machine description
 #   newline  BASS, with music.txt written with a line end after the name: lf-pack stores the
 #          name alone, and the show plays its music
+#   repeatable  the same show run several times under a CPU load: byte-identical debug
+#          output, frames and sound
 scenario=$1
 source "$(dirname "$0")/show_test_lib.sh"
 
@@ -28,6 +30,51 @@ if [ "$scenario" = undecodable ]; then
         fail "error_log.txt does not begin with the BASS version"
     expect_lines_in_order error_log.txt "D3DADAPTER_IDENTIFIER8" \
         "BASS_StreamCreateFile failed with error 41"
+    finish "$scenario"
+    exit 0
+fi
+
+if [ "$scenario" = repeatable ]; then
+    # A fade that changes every frame over 8 s of music, run several times on the virtual
+    # clock while busy loops keep every core of the machine taken; each run passes the music's
+    # sync at 5 s. Nothing of a run may depend on how long the machine kept a thread waiting:
+    # not the lines (where demo time stands when the run ends), not the frames, not the sound.
+    mkdir content
+    "$LF_FIXTURE" music song.wav 352800 || fail "no music"
+    printf 'song.wav' >content/music.txt
+    compile_timeline '0:00:000 Animate Fade 0 10000 0 0 0xFF8000 {"$controller": [[0, 0.0], [8000, 1.0]]}'
+    pack content
+    load=()
+    trap 'kill "${load[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+    for _ in $(seq "$(nproc)"); do
+        (while :; do :; done) &
+        load+=($!)
+    done
+    # 10 frames a second: 58 frames reach 5.6 s of music. Without capture a frame takes a few
+    # milliseconds, so the clock runs far ahead of real time and a mix that lagged behind it
+    # by a frame's work would pass the sync a whole frame late.
+    for run in 1 2 3; do
+        run_show LUMENFORGE_FIXED_FPS=10 LUMENFORGE_MAX_FRAMES=58
+        expect_status 0
+        mv stderr.txt lines$run.txt
+    done
+    for run in 1 2; do
+        run_show LUMENFORGE_FIXED_FPS=10 LUMENFORGE_CAPTURE=capture$run LUMENFORGE_MAX_FRAMES=58
+        expect_status 0
+        mv stderr.txt captured$run.txt
+    done
+    kill "${load[@]}"
+    wait "${load[@]}" 2>/dev/null
+    cp lines1.txt stderr.txt
+    for run in 1 2 3; do
+        grep -q 'Sync with music' lines$run.txt && fail "run $run lost the music's sync: $(grep 'Sync with music' lines$run.txt | tr -d '\r')"
+        cmp -s lines1.txt lines$run.txt || fail "run $run wrote other lines: $(diff lines1.txt lines$run.txt | tr -d '\r' | head -n 4)"
+    done
+    cmp -s captured1.txt captured2.txt || fail "the captured runs wrote other lines: $(diff captured1.txt captured2.txt | tr -d '\r' | head -n 4)"
+    [ -f capture1/audio.wav ] || fail "no capture1/audio.wav"
+    frames=$(ls capture1/frame_*.png 2>/dev/null | wc -l)
+    [ "$frames" -eq 58 ] || fail "$frames frames captured, expected 58"
+    diff -rq capture1 capture2 >/dev/null || fail "the captured runs differ: $(diff -rq capture1 capture2 | head -n 3)"
     finish "$scenario"
     exit 0
 fi

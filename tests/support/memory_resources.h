@@ -60,6 +60,8 @@ public:
 
     const std::string& name() const { return name_; }
     MemorySurface* level(UINT index) const;
+    // Leaves the texture without levels, as a test's broken texture.
+    void dropSurfaces() { levels_.clear(); }
 
 private:
     IDirect3DDevice8* device_;

@@ -325,7 +325,10 @@ HRESULT TraceDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD u
         return D3DERR_INVALIDCALL;
     if (FAILED(createResult))
         return createResult;
-    *out = new MemoryTexture(this, name, width, height, levels, usage, format, pool);
+    auto* texture = new MemoryTexture(this, name, width, height, levels, usage, format, pool);
+    if (texturesWithoutSurfaces)
+        texture->dropSurfaces();
+    *out = texture;
     return D3D_OK;
 }
 

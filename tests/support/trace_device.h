@@ -66,6 +66,8 @@ public:
     // SetRenderTarget with this colour surface fails with D3DERR_INVALIDCALL (none by
     // default) and changes nothing.
     IDirect3DSurface8* failingRenderTarget = nullptr;
+    // Textures made while this holds have no surfaces: GetSurfaceLevel fails on them.
+    bool texturesWithoutSurfaces = false;
     // Caps returned by GetDeviceCaps; a capable HAL device by default.
     D3DCAPS8 caps{};
 

@@ -3,6 +3,7 @@
 #include "bone_pose.h"
 #include "mesh_json.h"
 #include "object_kinds.h"
+#include "scene/files/scene_structure.h"
 #include "track_json.h"
 
 #include <charconv>
@@ -67,10 +68,8 @@ TransformDefaults transformAt(const json& object, const std::string& path)
     if (const json& value = memberOf(object, "scale"); !value.is_null()) {
         transform.scale = vectorAt(value, memberPath(path, "scale"));
     }
-    // The player uses the axis as stored; anything but a unit axis would shear the object.
-    if (transform.angle != 0 && std::fabs(D3DXVec3Length(&transform.axis) - 1) > 1e-3f) {
-        failAt(memberPath(path, "axis"), "the axis of a rotation is a unit vector");
-    }
+    // The player uses the axis as stored (one that is not a unit vector also scales and skews
+    // the object); any axis it loads is taken, so that every scene dump builds again.
     return transform;
 }
 
@@ -121,7 +120,7 @@ private:
     std::uint16_t objectAt(const json& value, const std::string& path) const;
     std::uint16_t forceAt(const json& value, const std::string& path) const;
     std::uint16_t materialAt(const json& value, const std::string& path) const;
-    void checkParentChains() const;
+    void checkStructure() const;
     void readBones(const PendingBones& pending);
     void finishMesh(PendingMesh& pending);
     void checkGeometryKinds() const;
@@ -167,14 +166,6 @@ SceneReader::SceneReader(const json& description)
     for (std::size_t i = 0; i < objects.size(); ++i) {
         readObject(objects[i], i);
     }
-    checkParentChains();
-    for (const PendingBones& pending : pendingBones_) {
-        readBones(pending);
-    }
-    for (PendingMesh& pending : pendingMeshes_) {
-        finishMesh(pending);
-    }
-    checkGeometryKinds();
     bool camera = false;
     for (const SceneFileObject& object : build_.file.objects) {
         camera = camera || object.type == ObjectCamera;
@@ -182,6 +173,15 @@ SceneReader::SceneReader(const json& description)
     if (!camera) {
         failAt("objects", "the scene has no camera; the player shows a scene through one");
     }
+    // Before the bones are read: their rest poses walk the chains of parents.
+    checkStructure();
+    for (const PendingBones& pending : pendingBones_) {
+        readBones(pending);
+    }
+    for (PendingMesh& pending : pendingMeshes_) {
+        finishMesh(pending);
+    }
+    checkGeometryKinds();
 }
 
 void SceneReader::readMaterials(const json& list)
@@ -431,18 +431,15 @@ std::uint16_t SceneReader::materialAt(const json& value, const std::string& path
     return static_cast<std::uint16_t>(it->second);
 }
 
-// The player builds a tree: every chain of parents ends at a root.
-void SceneReader::checkParentChains() const
+// The player's own check of the links between objects (a tree of parents, targets, particle
+// forces, the mapped-light count), so that lf-scene writes no scene the player refuses. Bone
+// lists are read afterwards and hold 1 to 4 named objects, which the player takes.
+void SceneReader::checkStructure() const
 {
-    const std::vector<SceneFileObject>& objects = build_.file.objects;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        std::size_t steps = 0;
-        for (std::uint16_t at = objects[i].parentIndex; at != noObjectIndex; at = objects[at].parentIndex) {
-            if (at == i || ++steps > objects.size()) {
-                failAt(
-                    memberPath(objectPaths_[i], "parent"), "the chain of parents comes back to this object");
-            }
-        }
+    if (const std::optional<SceneStructureFault> fault = findStructureFault(build_.file)) {
+        const auto id = static_cast<std::size_t>(fault->id);
+        const std::string path = fault->id >= 0 && id < objectPaths_.size() ? objectPaths_[id] : "objects";
+        failAt(path, "the player refuses the scene: " + fault->reason);
     }
 }
 

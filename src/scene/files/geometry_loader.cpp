@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -60,10 +61,13 @@ std::vector<float> interleave(const GeometryFile& file)
     return out;
 }
 
-PackedGeometry loadGeometry(const std::string& name, GeometryEntry& entry)
+// `fetched` holds the archive names taken so far. The archive looks names up lower-cased, so a
+// second name that differs only in case would find the file already taken (empty): it is named
+// as a file that cannot be loaded instead of read as damaged data.
+PackedGeometry loadGeometry(const std::string& name, GeometryEntry& entry, std::set<std::string>& fetched)
 {
     std::vector<std::uint8_t> bytes;
-    if (!dataArchive->fetch(name, bytes))
+    if (!fetched.insert(fetchName(name)).second || !dataArchive->fetch(name, bytes))
         raiseFailure("Cannot load geometry file \"" + name + "\"");
     GeometryFile file = readGeometryFile(bytes, name);
     PackedGeometry g;
@@ -235,9 +239,10 @@ void SceneLibrary::loadGeometries()
 
     std::vector<PackedGeometry> records;
     records.reserve(geometries.size() + 1);
+    std::set<std::string> fetched;
     std::size_t i = 0;
     for (auto& [name, entry] : geometries) {
-        records.push_back(loadGeometry(name, entry));
+        records.push_back(loadGeometry(name, entry, fetched));
         if (i % 4 == 0 && progressReport)
             progressReport->report(static_cast<int>(40 + i * 60 / geometries.size()));
         ++i;

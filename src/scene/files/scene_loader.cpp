@@ -11,6 +11,7 @@
 #include "resources/shadow_target_pool.h"
 #include "scene/files/object_types.h"
 #include "scene/files/scene_file.h"
+#include "scene/files/scene_structure.h"
 #include "scene/model/camera_object.h"
 #include "scene/model/light_object.h"
 #include "scene/model/mapped_light.h"
@@ -25,11 +26,6 @@
 #include <utility>
 
 namespace {
-
-constexpr std::size_t maxSkinBones = 4;
-// Mapped light n owns the flag bit 0x20 << n; past 0x40000000 the bits would collide with
-// FlagConstructed and then leave the word.
-constexpr std::size_t maxMappedLights = 26;
 
 // An object between its creation and the linking pass, which moves `owned` into the tree.
 struct PendingObject {
@@ -69,19 +65,18 @@ public:
     }
 
 private:
-    std::unique_ptr<SceneObject> makeObject(SceneFileObject& record, int i, RenderableObject*& renderable);
+    std::unique_ptr<SceneObject> makeObject(SceneFileObject& record, RenderableObject*& renderable);
     std::unique_ptr<SceneObject> makeMesh(SceneFileObject& record, RenderableObject*& renderable);
-    std::unique_ptr<SceneObject> makeSkinnedMesh(SceneFileObject& record, int i, RenderableObject*& renderable);
+    std::unique_ptr<SceneObject> makeSkinnedMesh(SceneFileObject& record, RenderableObject*& renderable);
     std::unique_ptr<SceneObject> makeSprite(SceneFileObject& record, RenderableObject*& renderable);
     std::unique_ptr<SceneObject> makeCamera(SceneFileObject& record);
     std::unique_ptr<SceneObject> makeLight(SceneFileObject& record);
-    std::unique_ptr<SceneObject> makeMappedLight(SceneFileObject& record, int i, RenderableObject*& renderable);
+    std::unique_ptr<SceneObject> makeMappedLight(SceneFileObject& record, RenderableObject*& renderable);
     std::unique_ptr<SceneObject> makeParticleSystem(SceneFileObject& record, RenderableObject*& renderable);
 
     Material* material(std::uint16_t index);
     void registerGeometry(const std::string& geometryName);
     void attach(int i);
-    bool reachesRoot(int i);
     void linkTarget(int i);
     void linkBones(int i);
     void linkParticleSystem(int i);
@@ -92,8 +87,6 @@ private:
     std::size_t defaultUsers = 0;
     std::size_t mappedLightsRead = 0;
     std::vector<PendingObject> pending;
-    // Per object: 0 not yet known, 1 on the parent walk in progress, 2 reaches a root.
-    std::vector<std::uint8_t> rootState;
 };
 
 void SceneBuilder::addMaterials()
@@ -150,19 +143,19 @@ void SceneBuilder::addObjects()
         SceneFileObject& record = file.objects[i];
         PendingObject& p = pending.emplace_back();
         p.parentIndex = record.parentIndex;
-        p.owned = makeObject(record, static_cast<int>(i), p.renderable);
+        p.owned = makeObject(record, p.renderable);
         p.object = p.owned.get();
         p.record = &record;
     }
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::makeObject(SceneFileObject& record, int i, RenderableObject*& renderable)
+std::unique_ptr<SceneObject> SceneBuilder::makeObject(SceneFileObject& record, RenderableObject*& renderable)
 {
     switch (record.type) {
     case ObjectMesh:
         return makeMesh(record, renderable);
     case ObjectSkinnedMesh:
-        return makeSkinnedMesh(record, i, renderable);
+        return makeSkinnedMesh(record, renderable);
     case ObjectSprite:
         return makeSprite(record, renderable);
     case ObjectCamera:
@@ -172,7 +165,7 @@ std::unique_ptr<SceneObject> SceneBuilder::makeObject(SceneFileObject& record, i
     case ObjectDirectionalLight:
         return makeLight(record);
     case ObjectMappedLight:
-        return makeMappedLight(record, i, renderable);
+        return makeMappedLight(record, renderable);
     case ObjectForce: {
         auto force = std::make_unique<ForceObject>();
         force->isPointForce = record.flags != 0;
@@ -202,12 +195,8 @@ std::unique_ptr<SceneObject> SceneBuilder::makeMesh(SceneFileObject& record, Ren
     return mesh;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::makeSkinnedMesh(SceneFileObject& record, int i,
-                                                            RenderableObject*& renderable)
+std::unique_ptr<SceneObject> SceneBuilder::makeSkinnedMesh(SceneFileObject& record, RenderableObject*& renderable)
 {
-    // Our choice: a vertex blends at most four matrices, so more bones cannot be drawn.
-    if (record.bones.size() > maxSkinBones)
-        fail("Object has too many bones", i);
     auto mesh = std::make_unique<SkinnedMeshObject>();
     mesh->flags |= meshFlags(record.flags);
     mesh->material = material(record.materialIndex);
@@ -259,12 +248,8 @@ std::unique_ptr<SceneObject> SceneBuilder::makeLight(SceneFileObject& record)
     return light;
 }
 
-std::unique_ptr<SceneObject> SceneBuilder::makeMappedLight(SceneFileObject& record, int i,
-                                                            RenderableObject*& renderable)
+std::unique_ptr<SceneObject> SceneBuilder::makeMappedLight(SceneFileObject& record, RenderableObject*& renderable)
 {
-    // Our choice: a light past the last free flag bit could not mark what it sees.
-    if (mappedLightsRead == maxMappedLights)
-        fail("The scene has too many mapped lights", i);
     auto light = std::make_unique<MappedLightObject>();
     light->params.angle = record.coneAngle;
     light->tanHalfAngle = std::tan(static_cast<double>(record.coneAngle) * 0.5);
@@ -302,7 +287,6 @@ void SceneBuilder::removeUnusedMaterials()
 
 void SceneBuilder::link()
 {
-    rootState.assign(pending.size(), 0);
     for (std::size_t i = 0; i < pending.size(); ++i) {
         const int id = static_cast<int>(i);
         attach(id);
@@ -316,31 +300,9 @@ void SceneBuilder::link()
     }
 }
 
-// Our choice: an object whose parent chain never reaches a root (an object its own parent, or
-// a cycle) is refused like a parent index out of range; such objects would own each other.
-// An ancestor whose own parent index is out of range ends the walk: it fails on its own turn.
-bool SceneBuilder::reachesRoot(int i)
-{
-    std::vector<int> walk;
-    std::size_t at = static_cast<std::size_t>(i);
-    while (at < pending.size() && rootState[at] != 2) {
-        if (rootState[at] == 1)
-            return false;
-        rootState[at] = 1;
-        walk.push_back(static_cast<int>(at));
-        at = pending[at].parentIndex;
-    }
-    for (const int w : walk)
-        rootState[w] = 2;
-    return true;
-}
-
 void SceneBuilder::attach(int i)
 {
     PendingObject& p = pending[i];
-    const bool inRange = p.parentIndex == noObjectIndex || p.parentIndex < pending.size();
-    if (!inRange || !reachesRoot(i))
-        fail("Object has an incorrect parent index", i);
     if (p.parentIndex == noObjectIndex)
         scene.roots.push_back(std::move(p.owned));
     else
@@ -350,15 +312,8 @@ void SceneBuilder::attach(int i)
 void SceneBuilder::linkTarget(int i)
 {
     const SceneFileObject& record = *pending[i].record;
-    const bool aimed = record.type == ObjectCamera || record.type == ObjectMappedLight ||
-                       record.type == ObjectSpotLight || record.type == ObjectDirectionalLight;
-    if (!aimed)
+    if (!hasTarget(record.type))
         return;
-    // Our choice: an aimed object without a target has no orientation, so it is refused.
-    if (record.targetIndex == noObjectIndex)
-        fail("Object has no target", i);
-    if (record.targetIndex >= pending.size())
-        fail("Object has an incorrect target index", i);
     pending[i].object->setTarget(pending[record.targetIndex].object);
 }
 
@@ -366,12 +321,8 @@ void SceneBuilder::linkBones(int i)
 {
     auto& mesh = static_cast<SkinnedMeshObject&>(*pending[i].object);
     mesh.bones.clear();
-    for (const SceneFileBone& bone : pending[i].record->bones) {
-        // Our choice: the format does not bound bone indices; one past the objects is an error.
-        if (bone.objectIndex >= pending.size())
-            fail("Object has an incorrect bone index", i);
+    for (const SceneFileBone& bone : pending[i].record->bones)
         mesh.bones.push_back(Bone{pending[bone.objectIndex].object, bone.reference.matrix()});
-    }
 }
 
 void SceneBuilder::linkParticleSystem(int i)
@@ -379,11 +330,7 @@ void SceneBuilder::linkParticleSystem(int i)
     auto& system = static_cast<ParticleSystemObject&>(*pending[i].object);
     const std::vector<std::uint16_t>& indices = pending[i].record->objectIndices;
     for (std::size_t j = 0; j < indices.size(); ++j) {
-        // Our choice: the format does not bound these indices, and only force objects can
-        // emit or push; anything else is an error rather than a misread object.
-        auto* force = indices[j] < pending.size() ? dynamic_cast<ForceObject*>(pending[indices[j]].object) : nullptr;
-        if (!force)
-            fail("Object has an incorrect particle system index", i);
+        auto* force = static_cast<ForceObject*>(pending[indices[j]].object);
         if (j == 0)
             system.emitter = force;
         else if (force->isPointForce)
@@ -396,9 +343,9 @@ void SceneBuilder::linkParticleSystem(int i)
 void buildScene(Scene& scene, SceneFile& file)
 {
     SceneBuilder builder(scene, file);
-    // Our choice: the renderer takes scene time modulo the loop length, which must be positive.
-    if (file.loopLength <= 0)
-        builder.fail("Incorrect loop length", file.loopLength);
+    // Every reference between objects is checked here, so building follows them unchecked.
+    if (const std::optional<SceneStructureFault> fault = findStructureFault(file))
+        builder.fail(fault->reason, fault->id);
     scene.loopLength = file.loopLength;
     builder.addMaterials();
     builder.addObjects();
@@ -406,8 +353,6 @@ void buildScene(Scene& scene, SceneFile& file)
     const D3DCAPS8& caps = displayContext->caps;
     if (caps.MaxTextureBlendStages < 2 || caps.MaxSimultaneousTextures < 2)
         scene.mappedLights.clear();
-    if (scene.cameras.empty())
-        builder.fail("The scene has no cameras", -1);
     builder.link();
     if (scene.roots.empty())
         builder.fail("The scene has no visible objects", -1);

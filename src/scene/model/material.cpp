@@ -14,6 +14,7 @@
 #include "services/singletons.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 LightConstantBlock lightConstantBlock;
@@ -83,13 +84,27 @@ void setTexcoordMode(DWORD stage, std::int32_t mode)
     }
 }
 
+// Translucency x 255 truncated to an int32, of which the texture factor keeps the low byte.
+// NaN and values past the int32 range (a broken or wild track) are clamped before the cast;
+// every value that fits keeps its result.
+DWORD textureFactorAlpha(float translucency)
+{
+    const float scaled = translucency * 255.0f;
+    if (std::isnan(scaled))
+        return 0;
+    constexpr float lowest = -2147483648.0f;  // -2^31
+    constexpr float highest = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<DWORD>(static_cast<std::int32_t>(std::clamp(scaled, lowest, highest)));
+}
+
 } // namespace
 
 std::uint32_t colourByte(float v)
 {
     if (v >= 1.0f)
         return 255;
-    if (v <= 0.0f)
+    // NaN from a broken track counts as 0.
+    if (!(v > 0.0f))
         return 0;
     return static_cast<std::uint32_t>(v * 255.0f + 0.5f);
 }
@@ -298,8 +313,7 @@ void Material::apply(std::int32_t pass)
     bindTexturesForPass(pass);
     if (translucency_base == 2 && pixelShader == 0) {
         setStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
-        const auto alpha = static_cast<DWORD>(static_cast<std::int32_t>(translucencyValue * 255.0f));
-        d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, alpha << 24);
+        d3dDevice->SetRenderState(D3DRS_TEXTUREFACTOR, textureFactorAlpha(translucencyValue) << 24);
     }
 }
 

@@ -50,6 +50,9 @@ std::int32_t stepLength(std::int32_t previous, std::int32_t current, std::int32_
     return static_cast<std::int32_t>(std::min<std::int64_t>(dt, std::numeric_limits<std::int32_t>::max()));
 }
 
+// Seconds by which an emitter offset is scaled into a launch velocity (units per second).
+constexpr float launchScale = 1.0f / 60.0f;
+
 D3DXVECTOR3 rotatedAbout(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle)
 {
     D3DXMATRIX turn;
@@ -199,9 +202,10 @@ void ParticleSystemObject::emit(std::int32_t count)
         const D3DXVECTOR3 d = rotatedAbout(e, side, static_cast<float>(params.initial_angle * unitDraw()));
         Particle p;
         p.position = origin + d;
-        // The emitter's offset is the new particle's velocity in units per second, so the
-        // flow does not change with the frame rate (scaling it by the step would).
-        p.velocity = d;
+        // The launch velocity is the offset scaled by the step length of a 60 fps frame, the
+        // rate stored shows were tuned at, and by no other step, so captures at any frame rate
+        // launch their particles as the live show does.
+        p.velocity = d * launchScale;
         p.remainingLife = p.totalLife = lifetime();
         particles.push_back(p);
     }

@@ -3,6 +3,7 @@
 // (scene/files/geometry_loader.cpp).
 #include "scene/model/scene_library.h"
 
+#include "common/text_failure.h"
 #include "data/data_archive.h"
 #include "data/property_set.h"
 #include "scene/model/mapped_light.h"
@@ -10,6 +11,8 @@
 #include "scene/model/scene.h"
 #include "services/progress_report.h"
 #include "services/singletons.h"
+
+#include <set>
 
 namespace {
 
@@ -46,10 +49,15 @@ void SceneLibrary::loadSceneList()
     std::vector<std::string> keys;
     list.keys(keys);
     const int count = static_cast<int>(keys.size());
+    std::set<std::string> fetched;
     for (int i = 0; i < count; ++i) {
         const std::string& key = keys[static_cast<std::size_t>(i)];
         if (key == "Type")
             continue;
+        // The archive looks names up lower-cased: a second key that differs only in case would
+        // find the file already taken (empty), so it is named as a file that cannot be opened.
+        if (!fetched.insert(fetchName(key)).second)
+            raiseFailure("Cannot open scene file \"" + key + "\"");
         auto scene = std::make_unique<Scene>(key);
         // A scene that fails stops the start-up; the scenes loaded so far stay until destroy.
         scene->load();

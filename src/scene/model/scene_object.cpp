@@ -3,6 +3,9 @@
 
 #include "platform/d3dx8/matrix_stack.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 D3DXVECTOR3 translationOf(const D3DXMATRIX& m)
@@ -14,8 +17,18 @@ D3DXVECTOR3 translationOf(const D3DXMATRIX& m)
 
 SceneObject::~SceneObject()
 {
-    // Children go before the object's own members.
-    children.clear();
+    // Children go before the object's own members. A parent chain may be tens of thousands of
+    // objects deep, so the subtree is taken apart into one list instead of destroyed by
+    // recursion: each object is appended after its parent with its children moved out, and the
+    // list is destroyed from the back, every object after all of its descendants.
+    std::vector<std::unique_ptr<SceneObject>> subtree = std::move(children);
+    for (std::size_t i = 0; i < subtree.size(); ++i) {
+        std::vector<std::unique_ptr<SceneObject>>& grandchildren = subtree[i]->children;
+        std::move(grandchildren.begin(), grandchildren.end(), std::back_inserter(subtree));
+        grandchildren.clear();
+    }
+    while (!subtree.empty())
+        subtree.pop_back();
 }
 
 void SceneObject::animate(std::int32_t timeMs, ID3DXMatrixStack* stack)
@@ -29,14 +42,32 @@ void SceneObject::setTarget(SceneObject*)
 
 void SceneObject::update(std::int32_t timeMs, ID3DXMatrixStack* stack)
 {
-    // The push gives this object a copy of the parent's world to multiply onto; the pop
-    // restores the parent's matrix for the next sibling.
-    stack->Push();
-    animate(timeMs, stack);
-    world = *stack->GetTop();
-    for (const std::unique_ptr<SceneObject>& child : children)
-        child->update(timeMs, stack);
-    stack->Pop();
+    // Depth first as a recursion would go, with the open objects in a list of our own instead
+    // of on the call stack, which a chain of tens of thousands of parents would overflow. Each
+    // push gives an object a copy of its parent's world to multiply onto; its pop restores the
+    // parent's matrix for the next sibling. The list is kept from frame to frame.
+    struct Open {
+        SceneObject* object;
+        std::size_t nextChild;
+    };
+    static thread_local std::vector<Open> walk;
+    const std::size_t base = walk.size();
+    const auto enter = [&](SceneObject* object) {
+        stack->Push();
+        object->animate(timeMs, stack);
+        object->world = *stack->GetTop();
+        walk.push_back({ object, 0 });
+    };
+    enter(this);
+    while (walk.size() > base) {
+        Open& top = walk.back();
+        if (top.nextChild < top.object->children.size()) {
+            enter(top.object->children[top.nextChild++].get());
+        } else {
+            stack->Pop();
+            walk.pop_back();
+        }
+    }
 }
 
 void RenderableObject::bindGeometry()

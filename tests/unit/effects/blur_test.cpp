@@ -237,8 +237,10 @@ TEST_F(BlurTrace, UnknownSourceOrSlotsThatNameNothingDrawNothing)
         {"source.tga", 5, 1},
         {"source.tga", 0, -1},
         {"source.tga", 0, 7},
+        {"source.tga", 2, 1},  // slots 2 and 3 are gaps in the list: no surface to draw into
+        {"source.tga", 0, 3},
     };
-    openShow({5, 5}, 0, {{"source.tga", tgaPicture(4, 4, std::vector<D3DCOLOR>(16, 0xFF808080))}});
+    openShow({5, 5, 0, 0, 5}, 0, {{"source.tga", tgaPicture(4, 4, std::vector<D3DCOLOR>(16, 0xFF808080))}});
     for (const Case& c : cases) {
         RegisteredEffect effect("Blur", c.target, blur(c.source, c.intermediate, 3.0f));
         effect->render(0);

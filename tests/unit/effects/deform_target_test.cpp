@@ -123,6 +123,7 @@ TEST(DeformTargetTrace, DrawsTheSourceTextureBetweenItsBlocksAndSkipsWhatItCanno
         {0, 2, 2, 16, 1000, 0.5f},      // slot 2 has no texture
         {0, 5, 2, 16, 1000, 0.5f},      // no slot 5
         {-1, 1, 2, 16, 1000, 0.5f},     // no target slot
+        {2, 1, 2, 16, 1000, 0.5f},      // slot 2, a gap in the list, has no surface
         {0, 1, 2, 1, 1000, 0.5f},       // one column
         {0, 1, 2, 2, 1000, 0.5f},       // two columns give one row at 16:9
         {0, 1, 0, 16, 1000, 0.0f},      // waves without a wavelength

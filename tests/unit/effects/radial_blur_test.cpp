@@ -125,7 +125,8 @@ TEST_F(RadialBlurTrace, EachCopyShowsAWindowZoomedTowardsTheCentreAndTurnedAbout
 
 TEST_F(RadialBlurTrace, TextureLookupAlphaTestAndSlotsThatNameNothing)
 {
-    openShow({5, 5}, 0, {{"keyed.tga", greyPicture(), 100}});
+    // Slots 2 and 3 are gaps in the list: they have no surface.
+    openShow({5, 5, 0, 0, 5}, 0, {{"keyed.tga", greyPicture(), 100}});
     {
         // The threshold's alpha test outlives the effect: the closing block leaves it.
         RegisteredEffect effect("RadialBlur", 0, radialBlur("keyed.tga", 2, 0, 1));
@@ -145,7 +146,8 @@ TEST_F(RadialBlurTrace, TextureLookupAlphaTestAndSlotsThatNameNothing)
         std::string name;
         std::int32_t target;
     };
-    for (const Case& c : {Case{"<Target 3>", 0}, Case{"<Target 12>", 0}, Case{"keyed.tga", 2}, Case{"keyed.tga", -1}}) {
+    for (const Case& c : {Case{"<Target 3>", 0}, Case{"<Target 12>", 0}, Case{"keyed.tga", 2}, Case{"keyed.tga", -1},
+                          Case{"keyed.tga", 3}, Case{"keyed.tga", 7}}) {
         RegisteredEffect effect("RadialBlur", c.target, radialBlur(c.name, 2, 0, 2));
         device().clearCalls();
         effect->render(0);

@@ -246,6 +246,29 @@ TEST_F(ScrollTrace, PageTexturesThatCannotBeMadeAreTriedAgainNextFrame)
     EXPECT_EQ(ribbonTextures().size(), 3u);
 }
 
+TEST_F(ScrollTrace, PagesWhoseSurfaceCannotBeGotAreDroppedAndMadeAgainNextFrame)
+{
+    openShow({5}, 1, {}, {textFile("credits.txt", repeated("Line of the credits\n", 60))});
+    RegisteredEffect effect("Scroll", 0, scroll("credits.txt", 512));
+    effect->render(0);
+    // After a reset the pages are made again, here in a texture whose surface cannot be got:
+    // nothing is rendered into it, nothing drawn with it, and no page is left in the list.
+    effect->release();
+    device().texturesWithoutSurfaces = true;
+    device().clearCalls();
+    effect->render(600);
+    EXPECT_EQ(callsNaming("CreateTexture(").size(), 1u) << "one attempt per frame";
+    EXPECT_TRUE(callsNaming("SetRenderTarget(").empty());
+    EXPECT_TRUE(ribbonTextures().empty());
+
+    device().texturesWithoutSurfaces = false;
+    device().clearCalls();
+    effect->render(616);
+    EXPECT_EQ(callsNaming("CreateTexture(").size(), 3u);
+    EXPECT_EQ(renderedPages().size(), 3u);
+    EXPECT_EQ(ribbonTextures().size(), 3u);
+}
+
 TEST_F(ScrollTrace, PagesAreDrawnOnTwistedRibbonsInAPerspectiveView)
 {
     openShow({5}, 1, {}, {textFile("credits.txt", "Hello\n")});

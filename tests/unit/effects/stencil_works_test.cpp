@@ -129,11 +129,12 @@ TEST_F(StencilWorksTrace, MaskPassesCoverTheViewportAtTheirDepthsWithTheThreshol
 
 TEST_F(StencilWorksTrace, ModesOutsideTheTableAndTargetsThatNameNoSlotDoNothing)
 {
-    openShow({5}, 1, {{"mask.tga", quarterMask(), 0}});
+    // Slot 1 is a gap in the list: it has no surface.
+    openShow({5, 0, 5}, 1, {{"mask.tga", quarterMask(), 0}});
     struct Case {
         std::int32_t mode, target;
     };
-    for (const Case c : {Case{-1, 0}, Case{6, 0}, Case{8, 0}, Case{3, 1}, Case{3, -1}}) {
+    for (const Case c : {Case{-1, 0}, Case{6, 0}, Case{8, 0}, Case{3, 1}, Case{3, 3}, Case{3, -1}}) {
         RegisteredEffect effect("StencilWorks", c.target, stencilWorks(c.mode, "mask.tga", 0.5f));
         device().clearCalls();
         effect->render(0);

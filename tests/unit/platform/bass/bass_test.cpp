@@ -194,6 +194,36 @@ TEST(Bass, PositionSyncFiresOnceWhenPlaybackPassesIt)
     EXPECT_EQ(beyondEnd.calls, 0);
 }
 
+// Where and when a sync ran: the thread, and the virtual time it saw.
+struct SyncMoment {
+    std::thread::id thread;
+    std::int64_t nanoseconds = -1;
+    static void proc(HSYNC, DWORD, DWORD, void* user)
+    {
+        auto* self = static_cast<SyncMoment*>(user);
+        self->thread = std::this_thread::get_id();
+        self->nanoseconds = win32::virtualClockNanoseconds();
+    }
+};
+
+TEST(Bass, OnTheVirtualClockASyncFiresWithinTheAdvanceThatPassesIt)
+{
+    // Nothing else mixes: however long the machine keeps other threads waiting, the sync runs
+    // on the advancing thread before the advance returns, at the same virtual time every run.
+    VirtualClockRun run;
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    const HSTREAM stream = createStream(fixtures::makeRampWav(8 * 44100));
+    SyncMoment at1s;
+    ASSERT_NE(BASS_ChannelSetSync(stream, BASS_SYNC_POS, kBytesPerSecond, SyncMoment::proc, &at1s), 0u);
+    ASSERT_TRUE(BASS_StreamPlay(stream, FALSE, 0));
+    run.advance(49);  // 0.98 s: the sync's frame is not reached yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(at1s.nanoseconds, -1);
+    run.advance(1);
+    EXPECT_EQ(at1s.thread, std::this_thread::get_id());
+    EXPECT_EQ(at1s.nanoseconds, 1'000'000'000);
+}
+
 // Re-arms itself 2 s further on from inside the sync procedure, as the music player does.
 struct RearmingSync {
     std::vector<QWORD> firedAt;

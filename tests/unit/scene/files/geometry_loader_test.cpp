@@ -223,18 +223,22 @@ TEST_F(GeometryLoaderTest, Failures)
     addFile("weights.geo", twoWeights);
     addFile("magic.geo", wrongMagic);
     addFile("cut.geo", cut);
+    addFile("twice.geo", writeGeometryFile(test::geometry(3)));
     openShow();
     const struct {
-        const char* name;
+        std::vector<std::string> names;
         std::string failure;
     } cases[] = {
-        {"absent.geo", "Cannot load geometry file \"absent.geo\""},
-        {"weights.geo", "Unsupported number of weights in geometry file \"weights.geo\""},
-        {"magic.geo", "Unknown geometry file format \"magic.geo\""},
-        {"cut.geo", "Damaged data"},
+        {{"absent.geo"}, "Cannot load geometry file \"absent.geo\""},
+        {{"weights.geo"}, "Unsupported number of weights in geometry file \"weights.geo\""},
+        {{"magic.geo"}, "Unknown geometry file format \"magic.geo\""},
+        {{"cut.geo"}, "Damaged data"},
+        // The archive's lookup is case-blind: "Twice.geo" (first in name order) takes the
+        // file, and the second spelling finds nothing left.
+        {{"twice.geo", "Twice.geo"}, "Cannot load geometry file \"twice.geo\""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureOf([&] { loadOnly({c.name}); }), c.failure) << c.name;
+        EXPECT_EQ(failureOf([&] { loadOnly(c.names); }), c.failure) << c.names[0];
 }
 
 TEST_F(GeometryLoaderTest, BufferCreationFailureIsLoggedAndEndsTheLoad)

@@ -54,6 +54,16 @@ TEST_F(SceneLibraryTest, AFailingSceneStopsTheListAndKeepsTheScenesBefore)
     EXPECT_EQ(sceneLibrary->findScene("b.scn"), nullptr);
 }
 
+TEST_F(SceneLibraryTest, KeysThatDifferOnlyInCaseNameTheSecondFile)
+{
+    // The archive's lookup is case-blind: "A.scn" (first in key order) takes the file.
+    addScene("a.scn", minimalScene());
+    addSceneList({{"a.scn", ""}, {"A.scn", ""}});
+    openShow();
+    EXPECT_EQ(failureOf([] { sceneLibrary->loadSceneList(); }), "Cannot open scene file \"a.scn\"");
+    EXPECT_NE(sceneLibrary->findScene("A.scn"), nullptr);
+}
+
 TEST_F(SceneLibraryTest, NoListOrAnotherTypeLoadsNothing)
 {
     PropertySet other;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using MaterialTest = lftest::SceneModelTest;
@@ -95,6 +97,13 @@ TEST(MaterialColours, BytesAndFloatsBecomeOpaqueWords)
     material.setColorsFromFloat(1.5f, 0.5f, -1.0f, 0.2f);
     EXPECT_EQ(material.diffuse, 0x33FF8000u);
     EXPECT_EQ(material.ambient, 0x33FF8000u);
+    // A broken or wild track: NaN gives 0, huge values the ends.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(colourByte(nan), 0u);
+    EXPECT_EQ(colourByte(3e38f), 255u);
+    EXPECT_EQ(colourByte(-std::numeric_limits<float>::infinity()), 0u);
+    material.setColorsFromFloat(nan, 1e30f, -1e30f, nan);
+    EXPECT_EQ(material.diffuse, 0x0000FF00u);
 }
 
 TEST_F(MaterialTest, BlendingAndSurfacesFollowTheRecord)
@@ -148,6 +157,23 @@ TEST_F(MaterialTest, AlphaFromTheTranslucencyTrackGoesThroughTheTextureFactor)
     material.apply(0);
     EXPECT_EQ(device().renderState(D3DRS_TEXTUREFACTOR), 0x7F000000u);
     EXPECT_EQ(device().textureStageState(0, D3DTSS_ALPHAARG1), DWORD(D3DTA_TFACTOR));
+
+    // Translucency x 255 truncated, its low byte on top; NaN and values past what an int32
+    // holds are clamped first (to 0, -2^31 and the largest float below 2^31).
+    const struct {
+        float translucency;
+        DWORD factor;
+    } cases[] = {
+        { 1.0f, 0xFF000000u }, { 0.0f, 0u }, { 1.5f, 0x7E000000u }, { -0.25f, 0xC1000000u },
+        { std::numeric_limits<float>::quiet_NaN(), 0u }, { 1e30f, 0x80000000u }, { -1e30f, 0u },
+        { std::numeric_limits<float>::infinity(), 0x80000000u },
+    };
+    for (const auto& c : cases) {
+        material.translucency.resetToConstant(c.translucency);
+        material.animate(100);
+        material.apply(0);
+        EXPECT_EQ(device().renderState(D3DRS_TEXTUREFACTOR), c.factor) << c.translucency;
+    }
 
     // With a pixel shader the shader decides the alpha.
     device().SetRenderState(D3DRS_TEXTUREFACTOR, 0);

@@ -183,9 +183,60 @@ TEST_F(ParticleTest, RandomDrawsComeInTheirFixedOrder)
     EXPECT_EQ(born.totalLife, born.remainingLife);
     EXPECT_EQ(seed, replay.state);
     // With no tilt the particle leaves along the emitter's offset, from the system, at the
-    // offset's speed in units per second whatever the step.
+    // offset times 1/60 s whatever the step (here 500 ms).
     EXPECT_EQ(born.position, D3DXVECTOR3(1, 2, 5));
-    EXPECT_EQ(born.velocity, D3DXVECTOR3(0, 0, 2));
+    EXPECT_FLOAT_EQ(born.velocity.z, 2.0f / 60.0f);
+    EXPECT_EQ(born.velocity.x, 0.0f);
+    EXPECT_EQ(born.velocity.y, 0.0f);
+}
+
+TEST_F(ParticleTest, LaunchAndFlightDoNotDependOnTheFrameRate)
+{
+    // One particle at a time, launched straight along the emitter, pushed by a uniform force;
+    // the same show stepped at 60 and at 30 frames per second.
+    ForceObject emitter;
+    emitter.offset = D3DXVECTOR3(0, 0, 6);
+    ForceObject wind;
+    wind.offset = D3DXVECTOR3(0, 3, 0);
+    struct Run {
+        std::int32_t fps;
+        Particle first;
+        Particle atOneSecond;
+    };
+    Run runs[] = { { 60, {}, {} }, { 30, {}, {} } };
+    for (Run& run : runs) {
+        seed = 12345;
+        ParticleSystemObject fresh;
+        placeAt(fresh, D3DXVECTOR3(1, 2, 3));
+        fresh.params.max_particles = 1;
+        fresh.params.birth_rate = 1000; // born on the first frame at either rate
+        fresh.params.initial_angle = 0.0f;
+        fresh.params.min_lifetime = fresh.params.max_lifetime = 100000;
+        fresh.emitter = &emitter;
+        fresh.uniformForces = { &wind };
+        for (int frame = 1; frame <= run.fps; ++frame) {
+            // Demo times in whole milliseconds, as the clock gives them.
+            lftest::updateAll({ &fresh }, frame * 1000 / run.fps);
+            fresh.step();
+            if (frame == 1) {
+                ASSERT_EQ(fresh.particles.size(), 1u) << run.fps;
+                run.first = fresh.particles[0];
+            }
+        }
+        ASSERT_EQ(fresh.particles.size(), 1u) << run.fps;
+        run.atOneSecond = fresh.particles[0];
+    }
+    // Born at the same place with the same velocity: the offset times 1/60 s.
+    EXPECT_EQ(runs[0].first.position, runs[1].first.position);
+    EXPECT_FLOAT_EQ(runs[0].first.velocity.z, 6.0f / 60.0f);
+    EXPECT_EQ(runs[1].first.velocity, runs[0].first.velocity);
+    // A second later they differ only by what the coarser explicit Euler step changes: the
+    // wind's share of the climb lags by about one step's worth of it.
+    const D3DXVECTOR3 a = runs[0].atOneSecond.position, b = runs[1].atOneSecond.position;
+    EXPECT_NEAR(a.z, b.z, 0.01f);
+    EXPECT_NEAR(a.x, b.x, 1e-6f);
+    EXPECT_GT(a.y, 2.0f + 1.0f); // the wind lifts it about 1.5 units in the second
+    EXPECT_NEAR(a.y, b.y, 3.0f / 30.0f);
 }
 
 TEST_F(ParticleTest, WithoutAnEmitterParticlesAppearAtTheSystemAtRest)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -62,6 +64,40 @@ TEST(SceneGraph, ChildrenTakeTheirParentsWorldAndSiblingsStayApart)
     EXPECT_TRUE(near(second.worldPosition(), D3DXVECTOR3(0, 5, 2))); // not moved by its sibling
     EXPECT_TRUE(near(grandchild.worldPosition(), D3DXVECTOR3(2, 7, 0)));
     EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop())); // the walk leaves the stack as it was
+}
+
+// Runs `work` on a thread with a small stack (a recursion per level of the graph overflows it).
+void onSmallStack(void (*work)())
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1024 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, [](void* argument) -> void* {
+        reinterpret_cast<void (*)()>(argument)();
+        return nullptr;
+    }, reinterpret_cast<void*>(work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(SceneGraph, TheDeepestParentChainAFileCanHoldUpdatesAndDestroysOnASmallStack)
+{
+    onSmallStack([] {
+        // 16-bit parent indices: 65 533 objects under one root, each one unit above its parent.
+        auto root = std::make_unique<SceneObject>();
+        SceneObject* deepest = root.get();
+        for (int i = 0; i < 65533; ++i)
+            deepest = &addChild(*deepest, std::make_unique<SceneObject>());
+        placeAt(*deepest, D3DXVECTOR3(0, 1, 0));
+        for (SceneObject* at = root.get(); at != deepest; at = at->children[0].get())
+            placeAt(*at, D3DXVECTOR3(0, 1, 0));
+        lftest::MatrixStack stack;
+        root->update(0, stack.get());
+        EXPECT_EQ(deepest->worldPosition(), D3DXVECTOR3(0, 65534, 0));
+        EXPECT_TRUE(D3DXMatrixIsIdentity(stack.get()->GetTop()));
+        root.reset();
+    });
 }
 
 TEST(SceneGraph, ForceObjectsKnowTheirParentsPositionAndTheirOffsetFromIt)

@@ -36,7 +36,7 @@ const ErrorCase errorCases[] = {
         R"(objects[2].parent: more than one object is named "a"; refer to it by its position)" },
     { R"({"type": "node", "parent": 7})", "objects[0].parent: 7 is out of range (expected an integer 0..1)" },
     { R"({"name": "a", "type": "node", "parent": "b"}, {"name": "b", "type": "node", "parent": "a"})",
-        "objects[0].parent: the chain of parents comes back to this object" },
+        "objects[0]: the player refuses the scene: Object has an incorrect parent index" },
     { R"({"type": "node", "positon": [0, 0, 0]})",
         "objects[0].positon: unknown member (expected one of: name, type, parent, position, axis, angle, "
         "scale, tracks, "
@@ -45,8 +45,6 @@ const ErrorCase errorCases[] = {
         "objects[0].type: expected one of: node, mesh, skinned_mesh, sprite, camera, point_light, "
         "spot_light, directional_light, mapped_light, force, particle_system" },
     { R"({"type": "spot_light"})", "objects[0].target: missing: a spot_light is aimed at a target object" },
-    { R"({"type": "node", "angle": 1, "axis": [0, 2, 0]})",
-        "objects[0].axis: the axis of a rotation is a unit vector" },
     { R"({"type": "node", "euler_order": 9})",
         "objects[0].euler_order: 9 is out of range (expected an integer 0..8)" },
     { R"({"type": "mesh", "geometry": "a.geo", "tracks": {"roll": [[0, 1]]}})",
@@ -106,6 +104,19 @@ TEST(SceneDescription, MistakesNameTheirPath)
     }
     EXPECT_EQ(errorOf(describe(R"({"type": "node", "name": ")" + std::string(256, 'n') + "\"}")),
         "objects[0].name: text of 256 bytes; a scene file holds at most 255");
+}
+
+TEST(SceneDescription, RefusesWhatThePlayerRefusesToLoad)
+{
+    // The player's mapped lights each own a flag bit: 26 fit, the 27th is refused.
+    for (const int lights : { 26, 27 }) {
+        std::string objects = R"({"name": "look", "type": "node"})";
+        for (int i = 0; i < lights; ++i)
+            objects += R"(, {"type": "mapped_light", "target": "look"})";
+        EXPECT_EQ(errorOf(describe(objects)),
+            lights == 26 ? "no error" : "objects[27]: the player refuses the scene: The scene has too many mapped lights")
+            << lights;
+    }
 }
 
 TEST(SceneDescription, TopLevelMistakes)

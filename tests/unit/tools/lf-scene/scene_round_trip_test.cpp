@@ -67,6 +67,20 @@ TEST(SceneRoundTrip, BuildDumpBuildGivesTheSameBytes)
     }
 }
 
+TEST(SceneRoundTrip, AFileWithARotationAxisThatIsNotAUnitVectorBuildsBackToItsBytes)
+{
+    // As lf-scene writes it from a unit axis, then given an axis twice as long: the player
+    // loads such a file and uses the axis as stored.
+    SceneFile file = sceneAt(json::parse(R"({"loop": 1000, "objects": [
+        {"name": "n", "type": "node", "angle": 0.5, "axis": [0, 1, 0]}, {"type": "camera", "target": "n"}]})"))
+                         .file;
+    file.objects[0].transform.axis = D3DXVECTOR3(0, 2, 0);
+    const std::vector<std::uint8_t> bytes = writeSceneFile(file);
+
+    const std::string dumped = layoutJson(sceneJson(readSceneFile(bytes, "hand.scn")));
+    EXPECT_EQ(writeSceneFile(sceneAt(json::parse(dumped)).file), bytes) << dumped;
+}
+
 TEST(SceneRoundTrip, DumpLeavesOutWhatBuildsBackByDefault)
 {
     const SceneBuild build = sceneAt(json::parse(R"({"loop": 10, "objects": [
