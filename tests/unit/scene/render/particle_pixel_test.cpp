@@ -35,7 +35,7 @@ protected:
     }
 
     // A camera 10 units in front of the origin; a white particle system at the origin whose
-    // emitter (a child force) points along +x at `speed` units per second and whose uniform
+    // emitter (a child force) is offset along +x by `speed` (launching at `speed` x 1/60 s) and whose uniform
     // force pulls down by `pull`.
     ParticleSystemObject& build(float speed, float pull)
     {
@@ -87,22 +87,24 @@ protected:
 
 TEST_F(ParticlePixels, AParticleLeavesTheEmitterAtItsSpeedAndFallsUnderTheForce)
 {
-    ParticleSystemObject& system = build(2.0f, 4.0f);
+    // An offset of 2 launches at 2 x (1/60 s) = 1/30 unit per second; steps of 30 s make that
+    // a unit a step, under a pull of 1/900 unit per second squared.
+    ParticleSystemObject& system = build(2.0f, 1.0f / 900.0f);
     system.params.max_particles = 1;
     system.params.birth_rate = 1000;
     system.params.initial_angle = 0.0f;
-    system.params.min_lifetime = system.params.max_lifetime = 10000;
+    system.params.min_lifetime = system.params.max_lifetime = 90000;
 
     // Born in the first step at the emitter, (2, 0, 0).
     std::vector<DWORD> pixels = frameAt(100);
     EXPECT_TRUE(colourNear(seenAt(pixels, 2, 0), 0xFFFFFF));
     EXPECT_TRUE(colourNear(seenAt(pixels, 0, 0), background));
-    // Half a second at 2 units per second: (3, 0, 0), now falling at 2 per second.
-    pixels = frameAt(600);
+    // Thirty seconds at 1/30 unit per second: (3, 0, 0), now falling at 1/30 per second.
+    pixels = frameAt(30100);
     EXPECT_TRUE(colourNear(seenAt(pixels, 3, 0), 0xFFFFFF));
     EXPECT_TRUE(colourNear(seenAt(pixels, 2, 0), background));
-    // Another half second: (4, -1, 0).
-    pixels = frameAt(1100);
+    // Another thirty seconds: (4, -1, 0).
+    pixels = frameAt(60100);
     EXPECT_TRUE(colourNear(seenAt(pixels, 4, -1), 0xFFFFFF));
     EXPECT_TRUE(colourNear(seenAt(pixels, 3, 0), background));
 }
