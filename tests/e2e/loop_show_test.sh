@@ -50,7 +50,9 @@ for line in "${loops[@]:1}"; do
     [ $((2 * frames)) -ge "$first_frames" ] || fail "loop $n drew $frames frames, loop 1 $first_frames"
     [ "$gl" -le "$first_gl" ] || fail "loop $n holds $gl GL objects, loop 1 $first_gl"
     [ "$fd" -le "$first_fd" ] || fail "loop $n has $fd descriptors open, loop 1 $first_fd"
-    [ "$kb" -le $((second_kb + RSS_SLACK_KB)) ] || fail "loop $n is $kb kB resident, loop 2 $second_kb kB"
+    # Under AddressSanitizer (LF_E2E_SANITIZED) freed memory stays resident in its quarantine.
+    [ -n "${LF_E2E_SANITIZED:-}" ] || [ "$kb" -le $((second_kb + RSS_SLACK_KB)) ] ||
+        fail "loop $n is $kb kB resident, loop 2 $second_kb kB"
 done
 [ "$first_gl" -gt 0 ] || fail "no GL objects counted"
 finish "$scenario: $(printf '%s; ' "${loops[@]}")"
